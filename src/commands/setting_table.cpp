@@ -1,0 +1,85 @@
+// The setting items: a line "item は、value" (or "item＝value") whose item is a key here is
+// a setting. Items whose family is not built yet have no handler and report error 102.
+#include "commands/command_handlers.h"
+#include "interpreter/brackets.h"
+#include "interpreter/kvs.h"
+
+#include <string_view>
+
+namespace kvs {
+namespace {
+
+struct SettingRow {
+    std::u16string_view names;
+    CommandHandler handler;
+};
+
+// clang-format off
+constexpr SettingRow kSettingRows[] = {
+    {u"色,いろ", nullptr},                 // turtle pen colour
+    {u"形,かたち", nullptr},               // turtle shape
+    {u"背景,はいけい", nullptr},           // background colour of the current window
+    {u"タイトル", nullptr},                // program title
+    {u"位置,いち", nullptr},               // turtle position
+    {u"場所,ばしょ", nullptr},             // current container
+    {u"向き,むき", nullptr},               // turtle heading
+    {u"太さ,ふとさ", nullptr},             // line width
+    {u"エラー", SetErrorMode},             // error mode
+    {u"処理状況", nullptr},                // progress procedure
+    {u"マウスカーソル", nullptr},          // mouse pointer of the whole program
+    {u"作業フォルダ", nullptr},            // current folder
+    {u"音色,ねいろ,おんしょく", nullptr},  // default instrument
+    {u"テンポ", nullptr},                  // tempo
+    {u"JPEGプログレッシブ", nullptr},      // progressive JPEG switch
+    {u"JPEG圧縮率", nullptr},              // JPEG quality
+    {u"起動時設定", nullptr},              // command-line value in editor run mode
+    {u"設定ファイル", nullptr},            // settings-file path
+    {u"ここだけの変数", SetLocalVariables}, // local-variable declaration
+    {u"文字サイズ", nullptr},              // font size of the current container
+    {u"書体", nullptr},                    // font name of the current container
+    {u"押したキー", nullptr},              // the pressed key seen by key procedures
+};
+// clang-format on
+
+QStringView View(std::u16string_view s) { return QStringView(s.data(), qsizetype(s.size())); }
+
+} // namespace
+
+void RegisterSettings(SettingTable& table) {
+    for (const SettingRow& row : kSettingRows) table.RegisterEntry(row.handler, View(row.names), 0, u"");
+}
+
+void SetErrorMode(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    const QString word = StripEnclosing(line.Object, u'「', u'」');
+    if (word == u"表示") {
+        kvs.Error.Mode = kErrorShow;
+    } else if (word == u"無視") {
+        kvs.Error.Mode = kErrorIgnore;
+    } else if (word == u"続ける") {
+        kvs.Error.Mode = kErrorContinue;
+    } else if (word == u"報告") {
+        kvs.Error.Mode = kErrorReport;
+    } else {
+        kvs.Error.Mode = kErrorProcedure;
+        kvs.Error.ErrorProcedure = word;
+    }
+}
+
+void SetLocalVariables(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    VariableTable& scope = kvs.ProcedureVariables ? *kvs.ProcedureVariables
+                                                  : kvs.CurrentFileVariables();
+    for (const QString& raw : kvs.SplitList(line.Object, false)) {
+        const QString name = TrimBlanks(raw);
+        if (name.isEmpty()) continue;
+        if (scope.Find(name)) {
+            kvs.ReportErrorText(name + QStringLiteral("は、すでに利用されています。"), 299,
+                                kIconError);
+            return;
+        }
+        scope.Create(name);
+    }
+}
+
+} // namespace kvs

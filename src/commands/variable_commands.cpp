@@ -1,0 +1,169 @@
+// Variable commands: "入れ", "足せ", "引け", "計算", "交換", "辞書保存", "辞書初期化".
+#include "commands/command_handlers.h"
+#include "interpreter/analysis.h"
+#include "interpreter/brackets.h"
+#include "interpreter/kvs.h"
+#include "interpreter/numerics.h"
+
+namespace kvs {
+namespace {
+
+QStringList Particles(std::initializer_list<const char16_t*> list) {
+    QStringList out;
+    for (const char16_t* p : list) out.append(QString::fromUtf16(p));
+    return out;
+}
+
+// The numeric value of a variable (an empty or unknown one counts as 0).
+double VariableNumber(Kvs& kvs, const QString& name) {
+    if (const Variable* v = kvs.FindVariable(name)) {
+        if (const auto n = v->Number()) return *n;
+        return num::ToNumber(v->Value);
+    }
+    return num::ToNumber(kvs.EvaluateValue(name));
+}
+
+void StoreNumber(Kvs& kvs, const QString& name, double value) {
+    QString text = num::NumberToText(value);
+    if (Variable* v = kvs.FindVariable(name)) v->Set(std::move(text));
+    else kvs.AssignVariable(name, text);
+}
+
+} // namespace
+
+void CmdPut(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    static const QStringList particles = Particles({u"を", u"に"});
+    const QStringList args = kvs.GetArguments(line, particles);
+    const QString& name = args[1];
+    if (name.isEmpty()) {
+        kvs.ReportError(35, kIconInformation);
+        return;
+    }
+    if (kvs.Settings.Contains(name)) {
+        kvs.ReportError(12, kIconInformation, name);
+        return;
+    }
+    kvs.AssignVariable(name, kvs.EvaluateValue(args[0]));
+}
+
+void CmdAdd(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    static const QStringList particles = Particles({u"に", u"を"});
+    const QStringList args = kvs.GetArguments(line, particles);
+    const QString& name = args[0];
+    if (name.isEmpty()) {
+        kvs.ReportError(35, kIconInformation);
+        return;
+    }
+    const double amount = args[1].isEmpty() ? 1.0 : kvs.EvaluateNumber(args[1]);
+    StoreNumber(kvs, name, VariableNumber(kvs, name) + amount);
+}
+
+void CmdSubtract(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    static const QStringList particles = Particles({u"から", u"を"});
+    const QStringList args = kvs.GetArguments(line, particles);
+    const QString& name = args[0];
+    if (name.isEmpty()) {
+        kvs.ReportError(35, kIconInformation);
+        return;
+    }
+    const double amount = args[1].isEmpty() ? 1.0 : kvs.EvaluateNumber(args[1]);
+    StoreNumber(kvs, name, VariableNumber(kvs, name) - amount);
+}
+
+void CmdCalculate(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    static const QStringList particles = Particles({u"を"});
+    const QString phrase = kvs.GetArguments(line, particles)[0];
+    const Variable* var = kvs.FindVariable(phrase);
+    const QString expression = var ? var->Value : phrase;
+    kvs.LastResult = num::NumberToText(kvs.EvaluateArithmetic(expression));
+}
+
+void CmdSwap(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    static const QStringList particles = Particles({u"と", u"を"});
+    const QStringList args = kvs.GetArguments(line, particles);
+    if (args[0].isEmpty() || args[1].isEmpty()) {
+        kvs.ReportError(35, kIconInformation);
+        return;
+    }
+    const QString a = kvs.EvaluateValue(args[0]);
+    const QString b = kvs.EvaluateValue(args[1]);
+    kvs.AssignVariable(args[0], b);
+    kvs.AssignVariable(args[1], a);
+}
+
+void CmdDictionarySave(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    static const QStringList particles = Particles({u"を", u"に"});
+    const QStringList args = kvs.GetArguments(line, particles);
+    const QString& target = args[1];
+    const qsizetype no = FindOutsideBrackets(target, u"の");
+    if (no <= 0 || no + 1 >= target.size()) {
+        kvs.ReportError(35, kIconInformation);
+        return;
+    }
+    const QString name = target.left(no);
+    const QString key = kvs.EvaluateValue(target.mid(no + 1));
+    if (key.isEmpty()) {
+        kvs.ReportErrorText(QStringLiteral("辞書の名前を空にすることはできません。"), 999,
+                            kIconInformation);
+        return;
+    }
+    const QString value = kvs.EvaluateValue(args[0]);
+    Variable* var = kvs.FindVariable(name);
+    const QString dictionary = DictionarySet(var ? var->Value : QString(), key, value);
+    if (var) var->Set(dictionary);
+    else kvs.AssignVariable(name, dictionary);
+}
+
+void CmdDictionaryInit(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    static const QStringList particles = Particles({u"を", u"で"});
+    const QStringList args = kvs.GetArguments(line, particles);
+    const QString& name = args[0];
+    if (name.isEmpty()) {
+        kvs.ReportError(25, kIconInformation);
+        return;
+    }
+    QString definition = kvs.EvaluateValue(args[1]);
+    definition.remove(u'\r').remove(u'\n');
+    const Variable* var = kvs.FindVariable(name);
+    QString dictionary = var ? var->Value : QString();
+    QStringList keys, sizes, types;
+    qint64 total = 0;
+    for (const QString& item : kvs.SplitList(definition, false)) {
+        const qsizetype eq = item.indexOf(u'=');
+        const QString member = TrimBlanks(eq < 0 ? item : item.left(eq));
+        const QString type = TrimBlanks(eq < 0 ? QString() : item.mid(eq + 1)).toLower();
+        if (member.isEmpty()) continue;
+        qint64 size = 0;
+        QString kind, initial;
+        if (type == u"long" || type == u"string" || type == u"dword" || type == u"lparam") {
+            size = 4, initial = QStringLiteral("0");
+        } else if (type == u"integer" || type == u"int") {
+            size = 2, initial = QStringLiteral("0");
+        } else if (type == u"double") {
+            size = 8, kind = QStringLiteral("Double"), initial = QStringLiteral("0");
+        } else if (type == u"float" || type == u"single") {
+            size = 4, kind = QStringLiteral("Single"), initial = QStringLiteral("0");
+        } else {
+            size = num::ToInt64(num::ToNumber(type)).value_or(0);
+        }
+        dictionary = DictionarySet(dictionary, member, initial);
+        keys.append(member);
+        sizes.append(QString::number(size));
+        types.append(kind);
+        total += size;
+    }
+    dictionary = DictionarySet(dictionary, QStringLiteral("__Keys"), keys.join(u','));
+    dictionary = DictionarySet(dictionary, QStringLiteral("__Size"), sizes.join(u','));
+    dictionary = DictionarySet(dictionary, QStringLiteral("__Type"), types.join(u','));
+    dictionary = DictionarySet(dictionary, QStringLiteral("__Total"), QString::number(total));
+    kvs.AssignVariable(name, dictionary);
+}
+
+} // namespace kvs

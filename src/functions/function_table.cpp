@@ -1,0 +1,36 @@
+// The function table: built-in functions by name, in their registration order.
+#include "interpreter/kvs.h"
+
+#include <string_view>
+
+namespace kvs {
+namespace {
+
+// "応答" / "それ": the last answer; "オブジェクト" when it was an object.
+void FnAnswer(QString& result, const QString&, Kvs& kvs) {
+    result = kvs.LastResult == QString(kSplitMark) ? QStringLiteral("オブジェクト") : kvs.LastResult;
+}
+
+struct FunctionRow {
+    std::u16string_view names;
+    qint16 count;
+    std::u16string_view particles;
+    FunctionHandler handler;
+};
+
+// clang-format off
+constexpr FunctionRow kFunctionRows[] = {
+    {u"応答,それ", 0, u"", FnAnswer},
+};
+// clang-format on
+
+QStringView View(std::u16string_view s) { return QStringView(s.data(), qsizetype(s.size())); }
+
+} // namespace
+
+void RegisterFunctions(FunctionTable& table) {
+    for (const FunctionRow& row : kFunctionRows)
+        table.RegisterEntry(row.handler, View(row.names), row.count, View(row.particles));
+}
+
+} // namespace kvs

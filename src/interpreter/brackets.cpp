@@ -1,0 +1,106 @@
+#include "interpreter/brackets.h"
+
+#include <array>
+
+namespace kvs {
+namespace {
+
+constexpr int kMaxPairs = 8;
+
+// Running opener/closer counts of the pairs that are balanced over the whole text.
+class BracketCounter {
+public:
+    BracketCounter(QStringView text, BracketSet set) : set_(set) {
+        pairs_ = int(qMin<qsizetype>(set.openers.size(), kMaxPairs));
+        std::array<qsizetype, kMaxPairs> opens{}, closes{};
+        for (QChar c : text) {
+            for (int i = 0; i < pairs_; ++i) {
+                if (c == set.openers[i]) ++opens[size_t(i)];
+                else if (c == set.closers[i]) ++closes[size_t(i)];
+            }
+        }
+        for (int i = 0; i < pairs_; ++i) {
+            balanced_[size_t(i)] = opens[size_t(i)] > 0 && opens[size_t(i)] == closes[size_t(i)];
+            totalDiff_[size_t(i)] = opens[size_t(i)] - closes[size_t(i)];
+        }
+    }
+    void Add(QChar c, int sign = 1) {
+        for (int i = 0; i < pairs_; ++i) {
+            if (c == set_.openers[i]) diff_[size_t(i)] += sign;
+            else if (c == set_.closers[i]) diff_[size_t(i)] -= sign;
+        }
+    }
+    bool Inside() const {
+        for (int i = 0; i < pairs_; ++i)
+            if (balanced_[size_t(i)] && diff_[size_t(i)] != 0) return true;
+        return false;
+    }
+    // Switches to counting from the end: diff becomes the whole text's difference.
+    void StartFromEnd() {
+        for (int i = 0; i < pairs_; ++i) diff_[size_t(i)] = totalDiff_[size_t(i)];
+    }
+
+private:
+    BracketSet set_;
+    int pairs_ = 0;
+    std::array<bool, kMaxPairs> balanced_{};
+    std::array<qsizetype, kMaxPairs> diff_{};
+    std::array<qsizetype, kMaxPairs> totalDiff_{};
+};
+
+} // namespace
+
+bool IsInsideBrackets(QStringView text, qsizetype position, BracketSet brackets) {
+    if (position < 0 || position >= text.size()) return false;
+    BracketCounter counter(text, brackets);
+    for (qsizetype i = 0; i <= position; ++i) counter.Add(text[i]);
+    return counter.Inside();
+}
+
+qsizetype FindOutsideBrackets(QStringView text, QStringView what, qsizetype start,
+                              BracketSet brackets) {
+    if (what.isEmpty() || start < 0) return -1;
+    qsizetype pos = text.indexOf(what, start);
+    if (pos < 0) return -1;
+    BracketCounter counter(text, brackets);
+    qsizetype counted = 0; // characters [0, counted) are counted
+    while (pos >= 0) {
+        for (; counted <= pos; ++counted) counter.Add(text[counted]);
+        if (!counter.Inside()) return pos;
+        pos = text.indexOf(what, pos + 1);
+    }
+    return -1;
+}
+
+qsizetype FindLastOutsideBrackets(QStringView text, QStringView what, qsizetype start,
+                                  BracketSet brackets) {
+    if (what.isEmpty()) return -1;
+    qsizetype from = start < 0 ? text.size() - 1 : qMin(start, text.size() - 1);
+    qsizetype pos = text.lastIndexOf(what, from);
+    if (pos < 0) return -1;
+    BracketCounter counter(text, brackets);
+    counter.StartFromEnd();
+    qsizetype counted = text.size(); // characters [0, counted) are counted
+    while (pos >= 0) {
+        for (; counted > pos + 1; --counted) counter.Add(text[counted - 1], -1);
+        if (!counter.Inside()) return pos;
+        if (pos == 0) break;
+        pos = text.lastIndexOf(what, pos - 1);
+    }
+    return -1;
+}
+
+qsizetype CountOccurrences(QStringView text, QStringView what) {
+    if (what.isEmpty()) return 0;
+    qsizetype n = 0;
+    for (qsizetype pos = text.indexOf(what); pos >= 0; pos = text.indexOf(what, pos + 1)) ++n;
+    return n;
+}
+
+QString StripEnclosing(const QString& text, QChar open, QChar close) {
+    if (text.size() >= 2 && text.front() == open && text.back() == close)
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+} // namespace kvs

@@ -1,0 +1,205 @@
+// Error reporting, the resource tables' lookups and the colour words.
+#include "interpreter/errors.h"
+
+#include "interpreter/kvs.h"
+#include "interpreter/numerics.h"
+#include "resources/resource_tables.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+
+namespace kvs {
+namespace {
+
+// Tables are turned into hashes once; the first row of a key wins.
+const QHash<QString, QString>* ResourceTable(int table) {
+    static const QHash<int, QHash<QString, QString>> cache = [] {
+        QHash<int, QHash<QString, QString>> all;
+        for (const res::ResourceTableData& t : res::AllTables()) {
+            QHash<QString, QString>& rows = all[t.number];
+            for (const res::ResourceRow& row : t.rows) {
+                const QString key = QString::fromUtf16(row.key.data(), qsizetype(row.key.size()));
+                if (!rows.contains(key))
+                    rows.insert(key, QString::fromUtf16(row.value.data(), qsizetype(row.value.size())));
+            }
+        }
+        return all;
+    }();
+    auto it = cache.constFind(table);
+    return it == cache.constEnd() ? nullptr : &it.value();
+}
+
+} // namespace
+
+QString LookupResource(int table, const QString& key) {
+    const auto* rows = ResourceTable(table);
+    return rows ? rows->value(key) : QString();
+}
+
+bool HasResource(int table, const QString& key) {
+    const auto* rows = ResourceTable(table);
+    return rows && rows->contains(key);
+}
+
+qint32 LookupResourceNumber(int table, const QString& key) {
+    if (!HasResource(table, key)) return -1;
+    const auto n = num::ToInt32(num::ToNumber(LookupResource(table, key)));
+    return n ? *n : 0;
+}
+
+QString ColourToText(qint64 colour) {
+    const auto c32 = quint32(colour);
+    if (qint32(c32) < 0) return QStringLiteral("&h") + QString::number(c32, 16).toUpper();
+    const auto hex2 = [](quint32 v) { return QString::number(v & 0xFF, 16).toUpper().rightJustified(2, u'0'); };
+    return QStringLiteral("&h") + hex2(c32) + hex2(c32 >> 8) + hex2(c32 >> 16);
+}
+
+quint32 ColourFromNumber(qint64 n) {
+    static constexpr quint32 kSystem[] = {
+        0x8000000F, // 16 button face
+        0x80000008, // 17 window text
+        0x80000001, // 18 desktop
+        0x80000018, // 19 tooltip background
+        0x80000002, // 20 active title bar
+        0x80000003, // 21 inactive title bar
+        0x8000000D, // 22 highlight
+    };
+    static constexpr quint8 kBasic[16][3] = {
+        {0, 0, 0},     {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},   {128, 0, 128},
+        {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255}, {0, 255, 0}, {0, 255, 255},
+        {255, 0, 0},   {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
+    if (n >= 0 && n <= 15) {
+        const auto& c = kBasic[n];
+        return quint32(c[0]) | quint32(c[1]) << 8 | quint32(c[2]) << 16;
+    }
+    if (n >= 16 && n <= 22) return kSystem[n - 16];
+    return 0;
+}
+
+quint32 Kvs::ParseColour(const QString& text) {
+    const int savedTable = ActiveNameTable;
+    ActiveNameTable = 0;
+    QString value = EvaluateValue(text);
+    ActiveNameTable = savedTable;
+    if (!num::IsNumeric(value)) {
+        if (HasResource(res::kColourNames, value)) {
+            value = LookupResource(res::kColourNames, value);
+        } else {
+            QString stem;
+            if (value.endsWith(u"色")) stem = value.chopped(1);
+            else if (value.endsWith(u"いろ")) stem = value.chopped(2);
+            if (!stem.isEmpty() && HasResource(res::kColourNames, stem))
+                value = LookupResource(res::kColourNames, stem);
+        }
+    }
+    value = TrimBlanks(value);
+    if (value.startsWith(u"&h", Qt::CaseInsensitive)) {
+        bool ok = false;
+        if (value.size() == 10) {
+            const quint32 v = value.mid(2).toUInt(&ok, 16);
+            return ok ? v : 0;
+        }
+        const auto component = [&](int at) {
+            bool fine = false;
+            const uint c = value.mid(at, 2).toUInt(&fine, 16);
+            return fine ? quint32(c & 0xFF) : 0u;
+        };
+        return component(2) | component(4) << 8 | component(6) << 16;
+    }
+    if (value.startsWith(u'#')) {
+        const auto n = num::ToInt64(num::ToNumber(value.mid(1)));
+        return n ? quint32(*n) : 0;
+    }
+    const auto n = num::ParseNumber(value);
+    if (!n) return 0;
+    const auto whole = num::ToInt64(*n);
+    return whole ? ColourFromNumber(*whole) : 0;
+}
+
+QString Kvs::LocationName() const {
+    if (CurrentProgram > 0 && size_t(CurrentProgram) < Context.Programs.size()) {
+        const QString& f = Context.Programs[size_t(CurrentProgram)]->FileName;
+        if (!f.isEmpty()) return QFileInfo(f).fileName();
+    }
+    return QFileInfo(CurrentFileName).fileName();
+}
+
+int Kvs::ReportError(int number, int icon, const QString& replacement, const QString& word,
+                     int line) {
+    return ReportErrorText(LookupResource(res::kMessages, QString::number(number)), number, icon,
+                           replacement, word, line);
+}
+
+int Kvs::ReportErrorText(const QString& text, int number, int icon, const QString& replacement,
+                         const QString& word, int line) {
+    return ShowError(text, number, icon, replacement, word, line);
+}
+
+int Kvs::ShowError(const QString& message, int number, int buttons, const QString& replacement,
+                   const QString& word, int line) {
+    if (RunState == kEndedByUser) return 0;
+    QString text = message;
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+    text.replace(QStringLiteral("%1"), replacement);
+    text.replace(QStringLiteral("%d"), QString());
+    Error.Message = text;
+    Error.Number = qint16(number);
+    QString shown = text;
+    if (RunMode != kRunModeExecutable) {
+        QString header;
+        if (line == -1) {
+            Error.Line = CurrentLine + 1;
+            Error.Location = LocationName();
+            header = QStringLiteral("［") + Error.Location + QStringLiteral(" ") + QString::number(Error.Line) + QStringLiteral("行目") +
+                     QStringLiteral(" エラー番号") + QString::number(number) + QStringLiteral("］");
+        } else {
+            Error.Line = line;
+            header = QStringLiteral("［") + QString::number(line) + QStringLiteral("行目") + QStringLiteral(" エラー番号") +
+                     QString::number(number) + QStringLiteral("］");
+        }
+        shown = text + QStringLiteral("\r\n") + header;
+    }
+    if (RunState == kRunning && StopRequested) return 0;
+
+    int answer = 0;
+    switch (Error.Mode) {
+    case kErrorShow:
+    case kErrorContinue: {
+        if (Error.Mode == kErrorShow) {
+            Error.Word = word.isEmpty() ? replacement : word;
+            buttons += 1;
+        }
+        answer = Desktop().MessageBox(shown, buttons, ProgramTitle, DesktopService::BoxKind::Error);
+        if (answer == kAnswerCancel) {
+            DoStop();
+            RunState = kEndedByUser;
+        }
+        break;
+    }
+    case kErrorProcedure: {
+        Error.Mode = kErrorContinue;
+        CallProcedure(Error.ErrorProcedure, QString());
+        Error.Mode = kErrorProcedure;
+        break;
+    }
+    case kErrorIgnore:
+        break;
+    case kErrorReport:
+        // Reports go to an editor host; with none attached nothing happens.
+        break;
+    default:
+        break;
+    }
+    return answer;
+}
+
+QString Kvs::EvaluateWithTable(int table, const QString& text) {
+    const int saved = ActiveNameTable;
+    ActiveNameTable = table;
+    const QString value = EvaluateValue(text);
+    ActiveNameTable = saved;
+    return value;
+}
+
+} // namespace kvs

@@ -1,0 +1,318 @@
+// The interpreter object: running a program, the execution loop and command dispatch.
+#include "interpreter/kvs.h"
+
+#include "interpreter/analysis.h"
+#include "interpreter/brackets.h"
+#include "interpreter/loader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <new>
+
+namespace kvs {
+namespace {
+
+// The desktop service used when none is given: no user, first buttons, cancelled inputs.
+class NullDesktop final : public DesktopService {
+public:
+    int MessageBox(const QString&, int style, const QString&, BoxKind) override {
+        int answers[3];
+        ButtonsOf(style, answers);
+        return answers[0];
+    }
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    void ProcessEvents() override {}
+    bool HasEventSources() override { return false; }
+};
+
+} // namespace
+
+int ButtonsOf(int style, int answers[3]) {
+    switch (style & 7) {
+    case kButtonsOkCancel:
+        answers[0] = kAnswerOk, answers[1] = kAnswerCancel;
+        return 2;
+    case kButtonsAbortRetryIgnore:
+        answers[0] = kAnswerAbort, answers[1] = kAnswerRetry, answers[2] = kAnswerIgnore;
+        return 3;
+    case kButtonsYesNoCancel:
+        answers[0] = kAnswerYes, answers[1] = kAnswerNo, answers[2] = kAnswerCancel;
+        return 3;
+    case kButtonsYesNo:
+        answers[0] = kAnswerYes, answers[1] = kAnswerNo;
+        return 2;
+    case kButtonsRetryCancel:
+        answers[0] = kAnswerRetry, answers[1] = kAnswerCancel;
+        return 2;
+    default:
+        answers[0] = kAnswerOk;
+        return 1;
+    }
+}
+
+void DesktopService::Sleep(int milliseconds) {
+    if (milliseconds > 0) QThread::msleep(ulong(milliseconds));
+}
+
+Kvs::Kvs(DesktopService* desktop, ObjectHost* objects)
+    : desktop_(desktop), objects_(objects), globals_(std::make_unique<VariableTable>()) {
+    if (!desktop_) {
+        nullDesktop_ = std::make_unique<NullDesktop>();
+        desktop_ = nullDesktop_.get();
+    }
+    if (!objects_) {
+        nullObjects_ = std::make_unique<ObjectHost>();
+        objects_ = nullObjects_.get();
+    }
+    RunState = kIdle;
+    RegisterCommands(Commands);
+    RegisterFunctions(Functions);
+    RegisterSettings(Settings);
+}
+
+Kvs::~Kvs() = default;
+
+void Kvs::Reset() {
+    ProgramTitle = QStringLiteral("Kavuno");
+    Error = ErrorState();
+    ProcedureRunning = false;
+    ProcedureVariables = nullptr;
+    ActiveNameTable = 0;
+    arithmeticCache_.clear();
+    globals_ = std::make_unique<VariableTable>();
+    procedures_.Clear();
+    CurrentLine = 0;
+    CurrentProgram = 0;
+    objects_->ResetObjectState();
+    StopRequested = false;
+    ExitRequested = false;
+    JumpRequested = false;
+    RunState = kRunning;
+    LastResult.clear();
+    steps_ = 0;
+}
+
+bool Kvs::RunFile(const QString& fileName, qint32 flag, bool preserve) {
+    QString name = fileName;
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2);
+    CurrentFileName = ScriptPath(name);
+    const std::optional<QString> text = ReadTextFile(CurrentFileName);
+    if (!text) {
+        if (!preserve) Reset();
+        ReportError(201, kIconError, name);
+        if (RunState == kRunning) RunState = kIdle;
+        return false;
+    }
+    Run(*text, flag, CurrentFileName, preserve);
+    return true;
+}
+
+void Kvs::Run(const QString& program, qint32 flag, const QString& fileName, bool preserve) {
+    (void)flag; // accepted for hosts; the interpreter does not examine it
+    if (!preserve) {
+        if (!fileName.isEmpty()) {
+            CurrentFileName = fileName;
+            const QString folder = QFileInfo(fileName).absolutePath();
+            if (!fileName.startsWith(u"\\\\")) QDir::setCurrent(folder);
+        }
+        Reset();
+        Context.Programs.clear();
+    }
+    Context.Owner = this;
+    auto record = std::make_unique<ProgramRecord>();
+    record->FileName = CurrentFileName;
+    record->Lines = LoadProgramText(program, *this);
+    record->IfDepth.assign(record->Lines.size(), 0);
+    record->InIfBlock.assign(record->Lines.size(), false);
+    if (Context.Programs.empty()) Context.Programs.push_back(std::move(record));
+    else Context.Programs[0] = std::move(record);
+    ProcessEvents();
+    RunLines();
+    if (preserve) StopRequested = false;
+    if (RunState == kRunning) RunState = kIdle;
+    CommandLineValue.clear();
+}
+
+void Kvs::RunComnd(const QString& statement) {
+    LineRecord line = ParseLine(statement, Settings);
+    ExecuteLine(line);
+}
+
+void Kvs::DoStop() {
+    StopRequested = true;
+    RunState = kRunning;
+}
+
+void Kvs::DoPause() {
+    if (RunState == kPaused) {
+        RunState = kRunning;
+        return;
+    }
+    RunState = kPaused;
+    Error.Word.clear();
+    Error.Location = LocationName();
+}
+
+qint32 Kvs::GetErrLine() const { return Error.Line != 0 ? Error.Line : CurrentLine + 1; }
+
+void Kvs::ProcessEvents() { desktop_->ProcessEvents(); }
+
+void Kvs::RunLines() {
+    bool executing = true;
+    for (qsizetype i = 0; !StopRequested;) {
+        ProgramRecord& program = *Context.Programs[0];
+        if (i < 0 || size_t(i) >= program.Lines.size()) break;
+        CurrentLine = qint32(i);
+        CurrentProgram = 0;
+        executing = executing && program.Lines[size_t(i)].Kind != kProcedureHeader;
+        if (executing) ExecuteLine(program.Lines[size_t(i)]);
+        // The line may have been replaced while it ran; read it again.
+        if (size_t(i) < Context.Programs[0]->Lines.size())
+            executing = executing || Context.Programs[0]->Lines[size_t(i)].Kind == kProcedureEnd;
+        i = qsizetype(CurrentLine) + 1;
+    }
+}
+
+bool Kvs::CountStep() {
+    if (stepLimit_ == 0) return true;
+    if (++steps_ > stepLimit_) {
+        StopRequested = true;
+        return false;
+    }
+    return true;
+}
+
+void Kvs::ExecuteLine(LineRecord& line) {
+    if (line.Text.isEmpty()) return;
+    if (!CountStep()) return;
+    try {
+        switch (line.Kind) {
+        case kCommandLine:
+            DispatchCommand(line);
+            break;
+        case kVariableAssignment:
+            AssignInPlaceOrEvaluate(line);
+            break;
+        case kSettingAssignment:
+            if (line.Handler && line.Handler->FuncPnt) line.Handler->FuncPnt(line, Context);
+            else ReportError(102, kIconInformation, line.Verb);
+            break;
+        case kPropertyAssignment:
+            if (!objects_->SetProperty(line.Verb, line.Object))
+                AssignVariable(line.Verb, EvaluateValue(line.Object));
+            break;
+        case kIfLine:
+            // Conditions are not available yet: reported like an unknown command.
+            ReportError(1, kIconInformation, line.Text);
+            break;
+        case kMultiStatement:
+            RunMultiStatement(line.Text);
+            break;
+        case kProcedureCallWhole:
+            CallProcedure(line.Text, QString());
+            break;
+        case kProcedureCallVerb:
+            CallProcedure(line.Verb, line.Text);
+            break;
+        default:
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        ReportError(999, kIconError, QStringLiteral("メモリが不足しています。"));
+    }
+}
+
+void Kvs::RunMultiStatement(const QString& text) {
+    // Each level runs the text before its last "。" as one statement (which may be split
+    // further) and then goes on with the text after it. Kept as an explicit stack so that
+    // a line of many statements cannot exhaust the call stack.
+    struct Frame {
+        QString remaining;
+        bool resumed = false;
+    };
+    std::vector<Frame> frames;
+    frames.push_back({text, false});
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        if (frame.resumed && (StopRequested || ExitRequested)) {
+            frames.pop_back();
+            continue;
+        }
+        frame.resumed = true;
+        const qsizetype dot = FindLastOutsideBrackets(frame.remaining, u"。");
+        if (dot < 0) {
+            const QString statement = frame.remaining;
+            frames.pop_back();
+            RunComnd(statement);
+            continue;
+        }
+        const QString before = frame.remaining.left(dot);
+        if (before.contains(u"なら")) {
+            frames.pop_back();
+            continue;
+        }
+        frame.remaining = frame.remaining.mid(dot + 1);
+        LineRecord line = ParseLine(before, Settings);
+        if (line.Kind == kMultiStatement) frames.push_back({before, false});
+        else ExecuteLine(line);
+    }
+}
+
+void Kvs::DispatchCommand(LineRecord& line) {
+    LastStatement.Text = line.Text;
+    if (!line.DispatchDone) {
+        line.DispatchDone = true;
+        const CommandEntry* entry = Commands.Find(line.Verb);
+        if (!entry) {
+            if (HasProcedure(line.Text)) {
+                line.Kind = kProcedureCallWhole;
+                CallProcedure(line.Text, QString());
+                return;
+            }
+            if (HasProcedure(line.Verb)) {
+                line.Kind = kProcedureCallVerb;
+                CallProcedure(line.Verb, line.Text);
+                return;
+            }
+            if (!procedures_.Entries().empty()) {
+                for (const auto& proc : procedures_.Entries()) {
+                    if (FindOutsideBrackets(line.Verb, proc.Name) >= 0) {
+                        CallProcedure(proc.Name, line.Text);
+                        line.DispatchDone = false; // searched again next time
+                        return;
+                    }
+                }
+            }
+            for (const CommandEntry& candidate : Commands.Entries()) {
+                if (line.Verb.contains(candidate.Name)) {
+                    entry = &candidate;
+                    break;
+                }
+            }
+        }
+        if (entry && entry->FuncPnt) line.Handler = entry;
+        if (entry) SplitByParticles(line, entry->Joshi);
+    }
+    if (line.Handler) {
+        line.Handler->FuncPnt(line, Context);
+        return;
+    }
+    if (line.Verb == u"\r") return;
+    ReportError(1, kIconInformation, line.Verb.isEmpty() ? line.Text : line.Verb);
+}
+
+void Kvs::WaitForEvents() {
+    while (true) {
+        ProcessEvents();
+        if (StopRequested) break;
+        if (!desktop_->HasEventSources()) break;
+        desktop_->Sleep(20);
+    }
+}
+
+} // namespace kvs

@@ -1,0 +1,193 @@
+// The interpreter object. One instance runs one program at a time; its members are the
+// interpreter's run state, which command handlers read and change.
+#pragma once
+
+#include "interpreter/desktop_service.h"
+#include "interpreter/entry_table.h"
+#include "interpreter/object_host.h"
+#include "interpreter/records.h"
+#include "interpreter/variables.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace kvs {
+
+class Kvs;
+
+// A built-in function: writes its value into result; args is the ordered argument text.
+using FunctionHandler = void (*)(QString& result, const QString& args, Kvs& kvs);
+using FunctionTable = EntryTable<FunctionHandler>;
+
+// The split mark: the control character U+0003 (particle mark and "object" answer).
+inline constexpr QChar kSplitMark = QChar(0x0003);
+
+// Run modes (what the interpreter was started as).
+enum RunMode : qint32 { kRunModeLibrary = 0, kRunModeEditor = 1, kRunModeScript = 2,
+                        kRunModeExecutable = 3 };
+
+// Run states.
+enum RunStateValue : qint16 { kRunning = 0, kIdle = 1, kPaused = 2, kEndedByUser = 3 };
+
+// Error modes (the setting "エラー").
+enum ErrorMode : qint16 { kErrorShow = 0, kErrorProcedure = 1, kErrorIgnore = 2,
+                          kErrorContinue = 3, kErrorReport = 4 };
+
+struct ErrorState {
+    QString Message;
+    qint16 Number = 0;
+    qint16 Mode = kErrorShow;
+    QString ErrorProcedure;
+    QString Word;
+    qint32 Line = 0;
+    QString Location;
+};
+
+// A script procedure: the program and the line of its header.
+struct ProcedureInfo {
+    qint32 Program = 0;
+    qint32 HeaderLine = 0;
+};
+using ProcedureTable = EntryTable<ProcedureInfo>;
+
+// Compiled arithmetic: the postfix form of one expression text.
+struct PostfixToken {
+    enum Kind : quint8 { Number, Operator, Name, Text } kind = Text;
+    quint8 op = 0;     // operator code 1..7 (+ - * / ^ % \)
+    double number = 0; // constant value
+    QString text;      // a name or another term, evaluated at run time
+};
+using Postfix = std::vector<PostfixToken>;
+
+class Kvs {
+public:
+    // Neither service is owned; both must outlive the object. A null desktop service
+    // answers every box with its first button and every input with Cancel.
+    explicit Kvs(DesktopService* desktop = nullptr, ObjectHost* objects = nullptr);
+    ~Kvs();
+    Kvs(const Kvs&) = delete;
+    Kvs& operator=(const Kvs&) = delete;
+
+    // ---- Driving the interpreter
+    // Reads and runs a script file. False when the file could not be read.
+    bool RunFile(const QString& fileName, qint32 flag = 0, bool preserve = false);
+    void Run(const QString& program, qint32 flag, const QString& fileName, bool preserve);
+    void RunComnd(const QString& statement);
+    void DoStop();
+    void DoPause();
+    qint16 GetStatus() const { return RunState; }
+    qint32 GetErrLine() const;
+    QString GetErrWord() const { return Error.Word; }
+    QString GetFunc(const QString& text) { return EvaluateValue(text); }
+
+    // ---- Execution loop and dispatch
+    void RunLines();
+    void ExecuteLine(LineRecord& line);
+    void WaitForEvents();
+    // Lets pending events run once (the desktop service's pump).
+    void ProcessEvents();
+
+    // ---- Sentence analysis helpers that need the interpreter
+    // The phrases of the current line for the given particles (see analysis.h).
+    QStringList GetArguments(LineRecord& line, const QStringList& particles);
+    // Cuts a comma list; items evaluated when asked, then decoded.
+    QStringList SplitList(const QString& text, bool evaluate);
+
+    // ---- Expressions
+    QString EvaluateValue(const QString& text);
+    double EvaluateArithmetic(const QString& text);
+    // An evaluated value read as a number: numeric text by its value, else its leading
+    // number after narrowing (0 when none).
+    double EvaluateNumber(const QString& text);
+
+    // ---- Variables
+    // The variable of that name in the procedure, file or global scope; null when none.
+    Variable* FindVariable(const QString& name);
+    QString GetVariable(const QString& name, bool* notFound, const QString& index = QString());
+    void AssignVariable(const QString& name, const QString& value);
+    VariableTable& CurrentFileVariables(); // created on first use
+    VariableTable* ProcedureVariables = nullptr; // the running procedure's, if any
+
+    // ---- Errors and resources
+    int ReportError(int number, int icon, const QString& replacement = QString(),
+                    const QString& word = QString(), int line = -1);
+    int ReportErrorText(const QString& text, int number, int icon,
+                        const QString& replacement = QString(), const QString& word = QString(),
+                        int line = -1);
+    int ShowError(const QString& message, int number, int buttons, const QString& replacement,
+                  const QString& word, int line);
+    QString EvaluateWithTable(int table, const QString& text);
+    quint32 ParseColour(const QString& text);
+    QString LocationName() const;
+
+    // ---- Procedures
+    // Whether a script procedure of that name exists.
+    bool HasProcedure(const QString& name) const;
+    // Calls a script procedure as a command with the argument text; false when none.
+    bool CallProcedure(const QString& name, const QString& argumentText);
+
+    // ---- Functions
+    QString CallFunction(const QString& name, bool* notFound, const QString& args);
+
+    // ---- Desktop and objects
+    DesktopService& Desktop() { return *desktop_; }
+    ObjectHost& Objects() { return *objects_; }
+
+    // Stops the run after this many executed lines (0: no limit). For fuzzing.
+    void SetStepLimit(quint64 steps) { stepLimit_ = steps; }
+
+    // ---- Run state (the interpreter's globals)
+    RunContext Context;
+    qint32 CurrentLine = 0;
+    qint32 CurrentProgram = 0;
+    bool StopRequested = false;
+    bool ExitRequested = false;
+    bool JumpRequested = false;
+    qint16 RunState = kIdle;
+    qint32 RunMode = kRunModeScript;
+    LineRecord LastStatement;
+    ErrorState Error;
+    QString LastResult;
+    QString ProgramTitle = QStringLiteral("Kavuno");
+    QString CurrentFileName;
+    QString CommandLineValue;
+    int ActiveNameTable = 0; // resource table whose keys act as names; 0 = none
+    bool ProcedureRunning = false;
+
+    CommandTable Commands;
+    FunctionTable Functions;
+    SettingTable Settings;
+    VariableTable* Globals() { return globals_.get(); }
+
+private:
+    void Reset();
+    void DispatchCommand(LineRecord& line);
+    void RunMultiStatement(const QString& text);
+    void AssignInPlaceOrEvaluate(LineRecord& line);
+    const Postfix& CompileArithmetic(const QString& text);
+    double OperandValue(const PostfixToken& token);
+    QString EvaluateTerm(const QString& text);
+    bool CountStep();
+
+    DesktopService* desktop_;
+    ObjectHost* objects_;
+    std::unique_ptr<DesktopService> nullDesktop_;
+    std::unique_ptr<ObjectHost> nullObjects_;
+    std::unique_ptr<VariableTable> globals_;
+    ProcedureTable procedures_;
+    QHash<QString, std::shared_ptr<Postfix>> arithmeticCache_;
+    int evaluationDepth_ = 0;
+    quint64 stepLimit_ = 0;
+    quint64 steps_ = 0;
+};
+
+// Registers the verb, function and setting tables (in this order), as the interpreter
+// does when it is created.
+void RegisterCommands(CommandTable& table);
+void RegisterFunctions(FunctionTable& table);
+void RegisterSettings(SettingTable& table);
+
+} // namespace kvs

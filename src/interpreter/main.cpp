@@ -1,0 +1,93 @@
+// The program: runs a script file, in a window session or in a terminal.
+#include "interpreter/console_desktop.h"
+#include "interpreter/kvs.h"
+#include "menus_dialogs/qt_desktop_service.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: quillmor [--console] [/run] SCRIPT.kvs\n"
+    "Runs a Kavuno script.\n"
+    "\n"
+    "  --console   message boxes and input boxes use the terminal\n"
+    "              (automatic when no display is available)\n"
+    "  /run FILE   run FILE (the same as giving FILE)\n"
+    "  --help      show this help\n"
+    "  --version   show the version\n"
+    "\n"
+    "Exit status: 0 when the script ran to its end, 1 when it could not be read,\n"
+    "2 when the run was ended from an error box.\n";
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return (x && *x) || (wayland && *wayland) || (platform && *platform);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool console = false;
+    QStringList rest;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (rest.isEmpty() && arg == u"--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (rest.isEmpty() && arg == u"--version") {
+            std::printf("quillmor %s\n", QUILLMOR_VERSION);
+            return 0;
+        }
+        if (rest.isEmpty() && arg == u"--console") {
+            console = true;
+            continue;
+        }
+        rest.append(arg);
+    }
+    // The command line as one text; "/run " before the file name is a switch.
+    QString commandLine = rest.join(u' ');
+    if (commandLine.left(5).toLower() == u"/run ") commandLine = commandLine.mid(5);
+
+    const bool display = HasDisplay();
+    if (!display) console = true;
+    std::unique_ptr<QCoreApplication> app;
+    if (display) app = std::make_unique<QApplication>(argc, argv);
+    else app = std::make_unique<QCoreApplication>(argc, argv);
+
+    std::unique_ptr<kvs::DesktopService> desktop;
+    if (console) {
+        auto consoleDesktop = std::make_unique<kvs::ConsoleDesktop>();
+        if (display) consoleDesktop->SetEventSources([] { return kvs::AnyWindowOpen(); });
+        desktop = std::move(consoleDesktop);
+    } else {
+        desktop = std::make_unique<kvs::QtDesktopService>();
+    }
+
+    kvs::Kvs interpreter(desktop.get());
+    if (commandLine.isEmpty()) {
+        if (console) {
+            const auto answer = desktop->InputBox(
+                QStringLiteral("Kavunoプログラムファイル名を入力してください。"), QString(),
+                interpreter.ProgramTitle);
+            if (!answer || answer->isEmpty()) return 0;
+            commandLine = *answer;
+        } else {
+            commandLine = QFileDialog::getOpenFileName(
+                nullptr, QStringLiteral("Kavunoプログラムを指定して実行"), QString(),
+                QStringLiteral("Kavunoファイル (*.kvs)"));
+            if (commandLine.isEmpty()) return 0;
+        }
+    }
+    if (!interpreter.RunFile(commandLine)) return 1;
+    return interpreter.GetStatus() == kvs::kEndedByUser ? 2 : 0;
+}

@@ -1,0 +1,50 @@
+// The one numerics unit: what counts as a number in the language, how text turns into a
+// number and back, and checked narrowing conversions.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace kvs::num {
+
+// The numeric-text test. Accepts optional half-width blanks around the number, half- and
+// full-width digits, a sign ("+" "-" "＋" "－"), one decimal point ("." or "．"), an
+// exponent ("e"/"E", also full-width, with optional sign and digits), and a whole number
+// written in parentheses "(...)" / "（...）" as a negative number. Empty text, a lone sign
+// or point, and anything else are not numeric. Never allocates.
+bool IsNumeric(QStringView text);
+
+// The value of a numeric text (same grammar as IsNumeric); nullopt when not numeric or not
+// finite.
+std::optional<double> ParseNumber(QStringView text);
+
+// The leading number of a text after full-width digits, signs and points are narrowed:
+// "30度" gives 30, "  -2.5kg" gives -2.5, "abc" gives 0, "1e3x" gives 1000. Never fails.
+double LeadingNumber(QStringView text);
+
+// A value read as a number the way handlers do: numeric text by its value, other text by
+// its leading number.
+double ToNumber(QStringView text);
+
+// Rounds half to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+double RoundHalfEven(double v);
+
+// Checked conversions, rounding half to even; nullopt when out of range or not finite.
+std::optional<qint16> ToInt16(double v);
+std::optional<qint32> ToInt32(double v);
+std::optional<qint64> ToInt64(double v);
+
+// Number to text with at most 15 significant digits. Fixed notation without trailing
+// zeros for 1e-5 <= |v| < 1e15 (and 0); otherwise the exponent form "1.5E+20", "1E-07"
+// (mantissa without trailing zeros, "E", sign, at least two exponent digits).
+// Negative zero prints "0". Non-finite values must not reach here (callers treat them
+// as errors); they print "0".
+QString NumberToText(double v);
+// The same for single precision: at most 7 significant digits.
+QString SingleToText(float v);
+
+// Full-width digits, signs, point, letters and blanks to their half-width forms.
+QString NarrowDigits(QStringView text);
+
+} // namespace kvs::num

@@ -1,0 +1,296 @@
+// Variable access: the three scopes, indexes into lists and tables, dictionary entries.
+#include "interpreter/analysis.h"
+#include "interpreter/brackets.h"
+#include "interpreter/errors.h"
+#include "interpreter/kvs.h"
+#include "interpreter/numerics.h"
+#include "resources/resource_tables.h"
+
+namespace kvs {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+inline bool IsListSeparator(QChar c) { return c == u',' || c == u'、' || c == u'，'; }
+
+// Number of items of a list value: an empty value has none.
+qsizetype ItemCount(const QString& value, qsizetype separators) {
+    return value.isEmpty() ? 0 : separators + 1;
+}
+
+// Item n (1-based) of a list given its separator positions; empty past the end.
+QString ItemAt(const QString& value, const std::vector<qsizetype>& seps, qint64 n) {
+    const qsizetype count = ItemCount(value, qsizetype(seps.size()));
+    if (n < 1 || n > count) return QString();
+    const qsizetype start = n == 1 ? 0 : seps[size_t(n - 2)] + 1;
+    const qsizetype end = size_t(n - 1) < seps.size() ? seps[size_t(n - 1)] : value.size();
+    return value.mid(start, end - start);
+}
+
+std::vector<qsizetype> SeparatorsOf(const QString& value) {
+    std::vector<qsizetype> seps;
+    for (qsizetype i = 0; i < value.size(); ++i)
+        if (IsListSeparator(value[i])) seps.push_back(i);
+    return seps;
+}
+
+// "、" and "，" become "," (an array's separators after an element was written).
+QString NormaliseSeparators(const QString& value) {
+    if (!value.contains(u'、') && !value.contains(u'，')) return value;
+    QString out = value;
+    out.replace(u'、', u',').replace(u'，', u',');
+    return out;
+}
+
+// The list with item n (1-based, n >= 1) replaced; extended with empty items.
+QString ReplaceItem(const QString& list, qint64 n, const QString& item) {
+    const QString value = NormaliseSeparators(list);
+    const std::vector<qsizetype> seps = SeparatorsOf(value);
+    const qsizetype count = ItemCount(value, qsizetype(seps.size()));
+    if (n > count) {
+        QString out = value;
+        if (count > 0) out.append(u',');
+        out.append(QString(qsizetype(n - count - 1), u','));
+        out.append(item);
+        return out;
+    }
+    const qsizetype start = n == 1 ? 0 : seps[size_t(n - 2)] + 1;
+    const qsizetype end = size_t(n - 1) < seps.size() ? seps[size_t(n - 1)] : value.size();
+    return value.left(start) + item + value.mid(end);
+}
+
+} // namespace
+
+Variable* Kvs::FindVariable(const QString& name) {
+    if (ProcedureVariables)
+        if (Variable* v = ProcedureVariables->Find(name)) return v;
+    if (size_t(CurrentProgram) < Context.Programs.size()) {
+        if (VariableTable* file = Context.Programs[size_t(CurrentProgram)]->FileVariables.get())
+            if (Variable* v = file->Find(name)) return v;
+    }
+    return globals_->Find(name);
+}
+
+VariableTable& Kvs::CurrentFileVariables() {
+    if (size_t(CurrentProgram) >= Context.Programs.size()) return *globals_;
+    auto& table = Context.Programs[size_t(CurrentProgram)]->FileVariables;
+    if (!table) table = std::make_unique<VariableTable>();
+    return *table;
+}
+
+QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& index) {
+    *notFound = true;
+    if (name.isEmpty()) return QString();
+    QString value;
+    const Variable* var = FindVariable(name);
+    if (var) {
+        value = var->Value;
+    } else {
+        // "AのB": the entry B of the dictionary A, trying each "の" from the last.
+        if (!name.contains(u'の')) return QString();
+        bool found = false;
+        for (qsizetype pos = name.lastIndexOf(u'の'); pos > 0; pos = name.lastIndexOf(u'の', pos - 1)) {
+            if (const Variable* prefix = FindVariable(name.left(pos))) {
+                const QString key = EvaluateValue(name.mid(pos + 1));
+                value = DictionaryGet(prefix->Value, key).value_or(QString());
+                found = true;
+                break;
+            }
+        }
+        if (!found) return QString();
+    }
+    *notFound = false;
+    if (index.isEmpty()) return value;
+
+    const QStringList pieces = SplitList(StripEnclosing(index, u'（', u'）'), true);
+    const auto first = pieces.isEmpty() ? std::nullopt : num::ParseNumber(pieces[0]);
+    if (!first) {
+        const QString key = EvaluateValue(index);
+        return DictionaryGet(value, key).value_or(QString());
+    }
+    const qint64 n = num::ToInt64(*first).value_or(-1);
+    if (pieces.size() == 1) {
+        if (n == 0) return value;
+        if (n < 0) {
+            ReportError(37, kIconInformation);
+            return QString();
+        }
+        if (var && value.size() == var->Value.size())
+            return DecodeItem(ItemAt(value, var->Separators(), n));
+        return DecodeItem(ItemAt(value, SeparatorsOf(value), n));
+    }
+    if (n < 0) {
+        ReportError(37, kIconInformation);
+        return QString();
+    }
+    if (n == 0) return QString();
+    const QStringList rows = value.split(kCrLf);
+    if (n > rows.size()) return QString();
+    const QString row = rows[qsizetype(n - 1)];
+    const auto col = num::ParseNumber(pieces[1]);
+    const qint64 c = col ? num::ToInt64(*col).value_or(-1) : 0;
+    if (c == 0) return row;
+    if (c < 0) {
+        ReportError(37, kIconInformation);
+        return QString();
+    }
+    return DecodeItem(ItemAt(row, SeparatorsOf(row), c));
+}
+
+void Kvs::AssignVariable(const QString& name, const QString& value) {
+    QString target = name;
+    QString stored = value;
+
+    qsizetype open = name.indexOf(u'（');
+    if (open < 0) open = name.indexOf(u'(');
+    if (open >= 0) {
+        target = TrimBlanks(name.left(open));
+        qsizetype close = name.lastIndexOf(u'）');
+        if (close < 0) close = name.lastIndexOf(u')');
+        if (close < open) {
+            ReportError(23, kIconInformation, name);
+            close = name.size();
+        }
+        const QString index = name.mid(open + 1, close - open - 1);
+        Variable* var = FindVariable(target);
+        const QString current = var ? var->Value : QString();
+        const QStringList pieces = SplitList(index, true);
+        const auto first = pieces.isEmpty() ? std::nullopt : num::ParseNumber(pieces[0]);
+        if (!first) {
+            const QString key = EvaluateValue(index);
+            if (key.isEmpty()) {
+                ReportErrorText(QStringLiteral("辞書の名前を空にすることはできません。"), 999,
+                                kIconInformation);
+                return;
+            }
+            stored = DictionarySet(current, key, value);
+        } else {
+            const qint64 n = num::ToInt64(*first).value_or(-1);
+            if (n < 0) {
+                ReportError(37, kIconInformation);
+                return;
+            }
+            if (pieces.size() == 1) {
+                if (n == 0) {
+                    stored = value;
+                } else {
+                    const QString item = EscapeListItem(value);
+                    // Appending to the end of a list grows the value in place.
+                    if (var && !var->Value.contains(u'、') && !var->Value.contains(u'，')) {
+                        const qsizetype count = ItemCount(var->Value, qsizetype(var->Separators().size()));
+                        if (n > count) {
+                            std::vector<qsizetype> added;
+                            QString& text = var->Value;
+                            if (count > 0) {
+                                added.push_back(text.size());
+                                text.append(u',');
+                            }
+                            for (qint64 k = count + 1; k < n; ++k) {
+                                added.push_back(text.size());
+                                text.append(u',');
+                            }
+                            text.append(item);
+                            var->AppendedInPlace(added);
+                            return;
+                        }
+                    }
+                    stored = ReplaceItem(current, n, item);
+                }
+            } else {
+                const auto col = num::ParseNumber(pieces[1]);
+                const qint64 c = col ? num::ToInt64(*col).value_or(-1) : 0;
+                if (c < 0) {
+                    ReportError(37, kIconInformation);
+                    return;
+                }
+                if (n == 0) {
+                    stored = value;
+                } else {
+                    QStringList rows = current.isEmpty() ? QStringList() : current.split(kCrLf);
+                    while (rows.size() < n) rows.append(QString());
+                    QString& row = rows[qsizetype(n - 1)];
+                    row = c == 0 ? value : ReplaceItem(row, c, EscapeListItem(value));
+                    stored = rows.join(kCrLf);
+                }
+            }
+        }
+    } else if (name.contains(u'の')) {
+        for (qsizetype pos = name.lastIndexOf(u'の'); pos > 0; pos = name.lastIndexOf(u'の', pos - 1)) {
+            const QString prefix = name.left(pos);
+            const QString rest = name.mid(pos + 1);
+            Variable* var = FindVariable(prefix);
+            if (!var && !rest.startsWith(u'「') && !rest.startsWith(u'［')) continue;
+            const QString key = EvaluateValue(rest);
+            if (key.isEmpty()) {
+                ReportErrorText(QStringLiteral("辞書の名前を空にすることはできません。"), 999,
+                                kIconInformation);
+                return;
+            }
+            stored = DictionarySet(var ? var->Value : QString(), key, value);
+            target = prefix;
+            break;
+        }
+    }
+
+    if (Variable* var = FindVariable(target)) var->Set(stored);
+    else globals_->Create(target).Set(stored);
+}
+
+void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
+    // "AはA＆X" appends to A in place when X cannot run any code, so that a text grown
+    // piece by piece costs time in proportion to its length.
+    const QString& object = line.Object;
+    const qsizetype amp = object.indexOf(u'＆');
+    if (amp > 0 && object.indexOf(u'＆', amp + 1) < 0 && !line.Verb.contains(u'の') &&
+        !line.Verb.contains(u'（') && !line.Verb.contains(u'(') &&
+        TrimBlanks(QStringView(object).left(amp)) == line.Verb &&
+        !num::IsNumeric(line.Verb)) {
+        Variable* var = FindVariable(line.Verb);
+        const QString rest = TrimBlanks(object.mid(amp + 1));
+        const bool quoted = rest.size() >= 2 && rest.startsWith(u'「') && rest.endsWith(u'」') &&
+                            !rest.contains(u'［');
+        if (var && (quoted || num::IsNumeric(rest)) && !line.Verb.contains(u' ') &&
+            !line.Verb.contains(u'「') && !line.Verb.contains(u'［')) {
+            const QString added = EvaluateValue(rest);
+            const qsizetype oldSize = var->Value.size();
+            std::vector<qsizetype> seps = SeparatorsOf(added);
+            for (qsizetype& pos : seps) pos += oldSize;
+            var->Value.append(added);
+            var->AppendedInPlace(seps);
+            return;
+        }
+    }
+    AssignVariable(line.Verb, EvaluateValue(line.Object));
+}
+
+QStringList Kvs::SplitList(const QString& text, bool evaluate) {
+    QStringList items = SplitListRaw(text);
+    for (QString& item : items) {
+        if (evaluate) item = EvaluateValue(item);
+        item = DecodeItem(item);
+    }
+    return items;
+}
+
+QStringList Kvs::GetArguments(LineRecord& line, const QStringList& particles) {
+    SplitByParticles(line, particles);
+    return line.Arguments;
+}
+
+QString Kvs::CallFunction(const QString& name, bool* notFound, const QString& args) {
+    *notFound = false;
+    const auto* entry = Functions.Find(name);
+    if (!entry) {
+        if (HasResource(res::kAnswerWords, name)) return LookupResource(res::kAnswerWords, name);
+        *notFound = true;
+        return QString();
+    }
+    QString ordered = args;
+    if (!entry->Joshi.isEmpty())
+        ordered = OrderArgumentsByParticles(args, entry->Joshi, entry->Flags).join(u',');
+    QString result;
+    if (entry->FuncPnt) entry->FuncPnt(result, ordered, *this);
+    return result;
+}
+
+} // namespace kvs

@@ -1,0 +1,90 @@
+// Values and variables. Every value is text: arrays are comma lists, tables are CR LF lines
+// of comma lists, dictionaries are CR LF lines of key=value.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace kvs {
+
+// A variable: its name and text value, with caches of the value's number and of the
+// positions of its list separators. The caches are keyed by Version, which every write
+// advances, so they never outlive the value they describe.
+struct Variable {
+    QString Name;
+    QString Value;
+    quint64 Version = 0;
+
+    void Set(const QString& value) {
+        Value = value;
+        ++Version;
+    }
+    void Set(QString&& value) {
+        Value = std::move(value);
+        ++Version;
+    }
+
+    // The value as a number (its numeric value, or nullopt when the value is not numeric).
+    std::optional<double> Number() const;
+    // Positions of the list separators ("," "、" "，") in Value, ascending.
+    const std::vector<qsizetype>& Separators() const;
+    // Notes that Value was changed in place by an append of text that holds no separator
+    // other than the given new ones (keeps the separator cache valid).
+    void AppendedInPlace(const std::vector<qsizetype>& newSeparators);
+
+private:
+    mutable quint64 numberVersion_ = ~quint64(0);
+    mutable std::optional<double> number_;
+    mutable quint64 separatorVersion_ = ~quint64(0);
+    mutable std::vector<qsizetype> separators_;
+};
+
+// A collection of variables keyed by name without regard to letter case, in creation
+// order. Addresses of variables stay valid for the table's life.
+class VariableTable {
+public:
+    Variable* Find(const QString& name);
+    const Variable* Find(const QString& name) const;
+    Variable& Create(const QString& name); // a new empty variable (replaces nothing)
+    Variable& FindOrCreate(const QString& name);
+    const std::deque<Variable>& All() const { return vars_; }
+    bool IsEmpty() const { return vars_.empty(); }
+
+private:
+    std::deque<Variable> vars_;
+    QHash<QString, Variable*> byKey_;
+};
+
+// The list escape form of array items ("{" "}" "、" "," "，" CR LF) and its decoding.
+QString EscapeListItem(const QString& text);
+QString UnescapeListItem(const QString& text);
+// The dictionary escape form ("{" "}" CR LF) and its decoding.
+QString EscapeDictionaryValue(const QString& text);
+QString UnescapeDictionaryValue(const QString& text);
+// Item decoding as reading an array does it: numeric items are never decoded.
+QString DecodeItem(const QString& item);
+
+// Dictionary lines "key=value" separated by CR LF; keys compared without regard to case.
+std::optional<QString> DictionaryGet(const QString& dictionary, const QString& key);
+// Replaces an existing entry in place or appends a new last line. The key must not be
+// empty (callers report that).
+QString DictionarySet(const QString& dictionary, const QString& key, const QString& value);
+
+// CSV text to a table value: each line a row, fields trimmed and in the list escape form,
+// quoted fields may hold commas (the quotes are removed).
+QString CsvToTable(const QString& csv);
+
+// Byte utilities: bytes to a comma list of decimal numbers and back (non-numeric items
+// become 0, values are taken modulo 256).
+QString BytesToList(const QByteArray& bytes);
+QByteArray ListToBytes(const QString& list);
+
+// Half-width blank trimming (full-width blanks stay), as the whole interpreter trims.
+QString TrimBlanks(const QString& text);
+QStringView TrimBlanks(QStringView text);
+
+} // namespace kvs
