@@ -10,9 +10,15 @@ void CmdShow(LineRecord& line, RunContext& ctx);
 void CmdWait(LineRecord& line, RunContext& ctx);
 void CmdYield(LineRecord& line, RunContext& ctx);
 
-// Running and ending.
+// Control flow, running and ending.
+void CmdLoop(LineRecord& line, RunContext& ctx);
+void CmdBranch(LineRecord& line, RunContext& ctx);
+void CmdJump(LineRecord& line, RunContext& ctx);
+void CmdLeave(LineRecord& line, RunContext& ctx);
 void CmdEnd(LineRecord& line, RunContext& ctx);
 void CmdWaitForEvents(LineRecord& line, RunContext& ctx);
+void CmdRunFile(LineRecord& line, RunContext& ctx);
+void CmdReference(LineRecord& line, RunContext& ctx);
 
 // Variables and dictionaries.
 void CmdPut(LineRecord& line, RunContext& ctx);

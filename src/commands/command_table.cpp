@@ -20,9 +20,9 @@ struct CommandRow {
 constexpr CommandRow kCommandRows[] = {
     {u"宣言", 1, u"", nullptr}, // 1 declare a DLL routine as a command
     {u"画像コピー", 2, u"で", nullptr}, // 2 copy an image
-    {u"抜ける,ぬける", 0, u"", nullptr}, // 3 leave a loop or procedure
+    {u"抜ける,ぬける", 0, u"", CmdLeave}, // 3 leave a loop or procedure
     {u"表示", 0, u"", CmdShow}, // 4 show text or a window
-    {u"繰り返", 0, u"", nullptr}, // 5 loops
+    {u"繰り返", 0, u"", CmdLoop}, // 5 loops
     {u"作れ,作", 1, u"", nullptr}, // 6 create objects, files, folders
     {u"起動して待", 1, u"", nullptr}, // 7 start a program and wait
     {u"起動", 1, u"", nullptr}, // 8 start a program
@@ -32,7 +32,7 @@ constexpr CommandRow kCommandRows[] = {
     {u"使う,使", 1, u"として", nullptr}, // 12 use an object as "その"
     {u"終了", 0, u"", CmdEnd}, // 13 end
     {u"待機", 0, u"", CmdWaitForEvents}, // 14 wait for events, this Part
-    {u"飛べ,飛", 1, u"", nullptr}, // 15 jump to a label
+    {u"飛べ,飛", 1, u"", CmdJump}, // 15 jump to a label
     {u"辞書保存", 2, u"", CmdDictionarySave}, // 16 save a dictionary
     {u"辞書初期化", 2, u"", CmdDictionaryInit}, // 17 initialise a dictionary or structure
     {u"開始", 2, u"", nullptr}, // 18 start communication
@@ -56,8 +56,8 @@ constexpr CommandRow kCommandRows[] = {
     {u"閉じない", 0, u"", nullptr}, // 36 keep open
     {u"設定", 2, u"", nullptr}, // 37 write registry or settings file
     {u"日本語処理", 1, u"", nullptr}, // 38 run a script text in place
-    {u"実行", 1, u"", nullptr}, // 39 run another script file
-    {u"参照", 1, u"", nullptr}, // 40 load another script's procedures
+    {u"実行", 1, u"", CmdRunFile}, // 39 run another script file
+    {u"参照", 1, u"", CmdReference}, // 40 load another script's procedures
     {u"呼び出せ", 0, u"", nullptr}, // 41 call a DLL routine
     {u"並び替え", 2, u"", nullptr}, // 42 sort
     {u"報告", 1, u"", nullptr}, // 43 report to the host
@@ -67,7 +67,7 @@ constexpr CommandRow kCommandRows[] = {
     {u"置き換え,置換", 1, u"", nullptr}, // 47 replace
     {u"交換", 2, u"", CmdSwap}, // 48 swap two variables
     {u"入れ", 0, u"", CmdPut}, // 49 put a value into a variable
-    {u"分岐", 0, u"", nullptr}, // 50 branch
+    {u"分岐", 0, u"", CmdBranch}, // 50 branch
     {u"利用", 0, u"", nullptr}, // 51 declare a plugin name
     {u"復元", 0, u"", nullptr}, // 52 restore encoded data into a file
     {u"焦点,フォーカス", 1, u"", nullptr}, // 53 focus
@@ -112,7 +112,7 @@ constexpr CommandRow kCommandRows[] = {
     {u"隠れ", 0, u"", nullptr}, // hide
     {u"隠せ", 0, u"", nullptr}, // hide
     {u"ひょうじ", 0, u"", CmdShow}, // as 4
-    {u"くりかえ", 0, u"", nullptr}, // as 5
+    {u"くりかえ", 0, u"", CmdLoop}, // as 5
     {u"つく", 0, u"", nullptr}, // as 6
     {u"きどう", 0, u"", nullptr}, // as 8
     {u"きどうしてまて", 0, u"", nullptr}, // as 7
@@ -122,8 +122,8 @@ constexpr CommandRow kCommandRows[] = {
     {u"つかう", 0, u"", nullptr}, // as 12
     {u"しゅうりょう", 0, u"", CmdEnd}, // as 13
     {u"たいき", 0, u"", CmdWaitForEvents}, // as 14
-    {u"とべ", 0, u"", nullptr}, // as 15
-    {u"とび", 0, u"", nullptr}, // as 15
+    {u"とべ", 0, u"", CmdJump}, // as 15
+    {u"とび", 0, u"", CmdJump}, // as 15
     {u"ついかほぞん", 0, u"", nullptr}, // as 20
     {u"ほぞん", 0, u"", nullptr}, // as 21
     {u"せんたく", 0, u"", nullptr}, // as 23
@@ -144,8 +144,8 @@ constexpr CommandRow kCommandRows[] = {
     {u"じしょほぞん", 0, u"", CmdDictionarySave}, // as 16
     {u"にほんごしょり", 0, u"", nullptr}, // as 38
     {u"せんげん", 0, u"", nullptr}, // as 1
-    {u"じっこう", 0, u"", nullptr}, // as 39
-    {u"さんしょう", 0, u"", nullptr}, // as 40
+    {u"じっこう", 0, u"", CmdRunFile}, // as 39
+    {u"さんしょう", 0, u"", CmdReference}, // as 40
     {u"しょうてん", 0, u"", nullptr}, // as 53
     {u"さいぜんめん", 0, u"", nullptr}, // as 54
     {u"さいはいめん", 0, u"", nullptr}, // as 55

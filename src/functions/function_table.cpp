@@ -1,15 +1,10 @@
 // The function table: built-in functions by name, in their registration order.
-#include "interpreter/kvs.h"
+#include "functions/function_handlers.h"
 
 #include <string_view>
 
 namespace kvs {
 namespace {
-
-// "応答" / "それ": the last answer; "オブジェクト" when it was an object.
-void FnAnswer(QString& result, const QString&, Kvs& kvs) {
-    result = kvs.LastResult == QString(kSplitMark) ? QStringLiteral("オブジェクト") : kvs.LastResult;
-}
 
 struct FunctionRow {
     std::u16string_view names;
@@ -21,12 +16,19 @@ struct FunctionRow {
 // clang-format off
 constexpr FunctionRow kFunctionRows[] = {
     {u"応答,それ", 0, u"", FnAnswer},
+    {u"質問", 2, u"を,で,として", FnAsk},
+    {u"入力", 1, u"を,で,として", FnInput},
 };
 // clang-format on
 
 QStringView View(std::u16string_view s) { return QStringView(s.data(), qsizetype(s.size())); }
 
 } // namespace
+
+// "応答" / "それ": the last answer; "オブジェクト" when it was an object.
+void FnAnswer(QString& result, const QString&, Kvs& kvs) {
+    result = kvs.LastResult == QString(kSplitMark) ? QStringLiteral("オブジェクト") : kvs.LastResult;
+}
 
 void RegisterFunctions(FunctionTable& table) {
     for (const FunctionRow& row : kFunctionRows)

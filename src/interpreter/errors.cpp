@@ -179,7 +179,7 @@ int Kvs::ShowError(const QString& message, int number, int buttons, const QStrin
     }
     case kErrorProcedure: {
         Error.Mode = kErrorContinue;
-        CallProcedure(Error.ErrorProcedure, QString());
+        CallProcedure(Error.ErrorProcedure, QString(), nullptr);
         Error.Mode = kErrorProcedure;
         break;
     }

@@ -238,7 +238,7 @@ QString Kvs::EvaluateTerm(const QString& text) {
         if (objects_->GetProperty(text, value)) return value;
     }
     if (HasProcedure(name)) {
-        CallProcedure(name, args);
+        CallProcedure(name, args, nullptr);
         return LastResult;
     }
     if (hasArgs) ReportError(6, kIconInformation, text);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <new>
+#include <sys/resource.h>
 
 namespace kvs {
 namespace {
@@ -58,8 +59,13 @@ void DesktopService::Sleep(int milliseconds) {
     if (milliseconds > 0) QThread::msleep(ulong(milliseconds));
 }
 
-Kvs::Kvs(DesktopService* desktop, ObjectHost* objects)
-    : desktop_(desktop), objects_(objects), globals_(std::make_unique<VariableTable>()) {
+Kvs::Kvs(DesktopService* desktop, ObjectHost* objects, SystemService* system)
+    : desktop_(desktop), objects_(objects), system_(system),
+      globals_(std::make_unique<VariableTable>()) {
+    if (!system_) {
+        nullSystem_ = std::make_unique<SystemService>();
+        system_ = nullSystem_.get();
+    }
     if (!desktop_) {
         nullDesktop_ = std::make_unique<NullDesktop>();
         desktop_ = nullDesktop_.get();
@@ -69,6 +75,14 @@ Kvs::Kvs(DesktopService* desktop, ObjectHost* objects)
         objects_ = nullObjects_.get();
     }
     RunState = kIdle;
+    // The recursion limit watches the real stack: remember where it starts and how far it
+    // may grow.
+    char here = 0;
+    stackBase_ = &here;
+    struct rlimit limit {};
+    stackLimit_ = 8u << 20;
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        stackLimit_ = size_t(limit.rlim_cur);
     RegisterCommands(Commands);
     RegisterFunctions(Functions);
     RegisterSettings(Settings);
@@ -114,6 +128,7 @@ bool Kvs::RunFile(const QString& fileName, qint32 flag, bool preserve) {
 
 void Kvs::Run(const QString& program, qint32 flag, const QString& fileName, bool preserve) {
     (void)flag; // accepted for hosts; the interpreter does not examine it
+    LoadProtection();
     if (!preserve) {
         if (!fileName.isEmpty()) {
             CurrentFileName = fileName;
@@ -127,13 +142,16 @@ void Kvs::Run(const QString& program, qint32 flag, const QString& fileName, bool
     auto record = std::make_unique<ProgramRecord>();
     record->FileName = CurrentFileName;
     record->Lines = LoadProgramText(program, *this);
-    record->IfDepth.assign(record->Lines.size(), 0);
-    record->InIfBlock.assign(record->Lines.size(), false);
     if (Context.Programs.empty()) Context.Programs.push_back(std::move(record));
     else Context.Programs[0] = std::move(record);
+    BuildIfTable(*Context.Programs[0]);
+    RegisterProcedures(*Context.Programs[0], 0);
     ProcessEvents();
     RunLines();
-    if (preserve) StopRequested = false;
+    if (preserve) {
+        StopRequested = false;
+        return;
+    }
     if (RunState == kRunning) RunState = kIdle;
     CommandLineValue.clear();
 }
@@ -162,20 +180,31 @@ qint32 Kvs::GetErrLine() const { return Error.Line != 0 ? Error.Line : CurrentLi
 
 void Kvs::ProcessEvents() { desktop_->ProcessEvents(); }
 
-void Kvs::RunLines() {
+void Kvs::RunProgramLines(qint32 programIndex) {
     bool executing = true;
     for (qsizetype i = 0; !StopRequested;) {
-        ProgramRecord& program = *Context.Programs[0];
+        if (size_t(programIndex) >= Context.Programs.size()) break;
+        ProgramRecord& program = *Context.Programs[size_t(programIndex)];
         if (i < 0 || size_t(i) >= program.Lines.size()) break;
         CurrentLine = qint32(i);
-        CurrentProgram = 0;
+        CurrentProgram = programIndex;
         executing = executing && program.Lines[size_t(i)].Kind != kProcedureHeader;
         if (executing) ExecuteLine(program.Lines[size_t(i)]);
-        // The line may have been replaced while it ran; read it again.
-        if (size_t(i) < Context.Programs[0]->Lines.size())
-            executing = executing || Context.Programs[0]->Lines[size_t(i)].Kind == kProcedureEnd;
+        JumpRequested = false;
+        // The program may have been replaced while the line ran; read it again.
+        ProgramRecord& after = *Context.Programs[size_t(programIndex)];
+        if (size_t(i) < after.Lines.size())
+            executing = executing || after.Lines[size_t(i)].Kind == kProcedureEnd;
         i = qsizetype(CurrentLine) + 1;
     }
+}
+
+bool Kvs::StackIsLow() const {
+    char here = 0;
+    const auto used = size_t(stackBase_ > &here ? stackBase_ - &here : &here - stackBase_);
+    // Keep a quarter of the stack (at least 1 MiB) for what runs after the check.
+    const size_t reserve = qMax<size_t>(stackLimit_ / 4, 1u << 20);
+    return used + reserve > stackLimit_;
 }
 
 bool Kvs::CountStep() {
@@ -206,18 +235,17 @@ void Kvs::ExecuteLine(LineRecord& line) {
             if (!objects_->SetProperty(line.Verb, line.Object))
                 AssignVariable(line.Verb, EvaluateValue(line.Object));
             break;
-        case kIfLine:
-            // Conditions are not available yet: reported like an unknown command.
-            ReportError(1, kIconInformation, line.Text);
-            break;
         case kMultiStatement:
             RunMultiStatement(line.Text);
             break;
+        case kIfLine:
+            IfStatement(line.Object, CurrentLine, CurrentProgram);
+            break;
         case kProcedureCallWhole:
-            CallProcedure(line.Text, QString());
+            CallProcedure(line.Text, QString(), &line);
             break;
         case kProcedureCallVerb:
-            CallProcedure(line.Verb, line.Text);
+            CallProcedure(line.Verb, line.Text, &line);
             break;
         default:
             break;
@@ -271,21 +299,19 @@ void Kvs::DispatchCommand(LineRecord& line) {
         if (!entry) {
             if (HasProcedure(line.Text)) {
                 line.Kind = kProcedureCallWhole;
-                CallProcedure(line.Text, QString());
+                CallProcedure(line.Text, QString(), &line);
                 return;
             }
             if (HasProcedure(line.Verb)) {
                 line.Kind = kProcedureCallVerb;
-                CallProcedure(line.Verb, line.Text);
+                CallProcedure(line.Verb, line.Text, &line);
                 return;
             }
-            if (!procedures_.Entries().empty()) {
-                for (const auto& proc : procedures_.Entries()) {
-                    if (FindOutsideBrackets(line.Verb, proc.Name) >= 0) {
-                        CallProcedure(proc.Name, line.Text);
-                        line.DispatchDone = false; // searched again next time
-                        return;
-                    }
+            for (const QString& name : procedures_.Names()) {
+                if (FindOutsideBrackets(line.Verb, name) >= 0) {
+                    line.DispatchDone = false; // searched again next time
+                    CallProcedure(name, line.Text, &line);
+                    return;
                 }
             }
             for (const CommandEntry& candidate : Commands.Entries()) {

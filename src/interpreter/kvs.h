@@ -6,6 +6,7 @@
 #include "interpreter/entry_table.h"
 #include "interpreter/object_host.h"
 #include "interpreter/records.h"
+#include "interpreter/system_service.h"
 #include "interpreter/variables.h"
 
 #include <QHash>
@@ -46,12 +47,29 @@ struct ErrorState {
     QString Location;
 };
 
-// A script procedure: the program and the line of its header.
+// A script procedure: its name as written, its parameter list, the first line of its body
+// and the program that holds it.
 struct ProcedureInfo {
-    qint32 Program = 0;
-    qint32 HeaderLine = 0;
+    QString Name;
+    QString Value;
+    qint32 FuncPnt = 0;
+    qint32 Num = 0;
 };
-using ProcedureTable = EntryTable<ProcedureInfo>;
+
+// The procedures by name (ignoring case); a later definition replaces an earlier one.
+class ProcedureTable {
+public:
+    const ProcedureInfo* Find(const QString& name) const;
+    void Add(ProcedureInfo info);
+    void Clear();
+    // Names in table order (a replaced entry moves to the end).
+    const QStringList& Names() const { return order_; }
+    bool IsEmpty() const { return order_.isEmpty(); }
+
+private:
+    QHash<QString, ProcedureInfo> byKey_;
+    QStringList order_;
+};
 
 // Compiled arithmetic: the postfix form of one expression text.
 struct PostfixToken {
@@ -66,7 +84,8 @@ class Kvs {
 public:
     // Neither service is owned; both must outlive the object. A null desktop service
     // answers every box with its first button and every input with Cancel.
-    explicit Kvs(DesktopService* desktop = nullptr, ObjectHost* objects = nullptr);
+    explicit Kvs(DesktopService* desktop = nullptr, ObjectHost* objects = nullptr,
+                 SystemService* system = nullptr);
     ~Kvs();
     Kvs(const Kvs&) = delete;
     Kvs& operator=(const Kvs&) = delete;
@@ -84,7 +103,7 @@ public:
     QString GetFunc(const QString& text) { return EvaluateValue(text); }
 
     // ---- Execution loop and dispatch
-    void RunLines();
+    void RunLines() { RunProgramLines(0); }
     void ExecuteLine(LineRecord& line);
     void WaitForEvents();
     // Lets pending events run once (the desktop service's pump).
@@ -102,6 +121,12 @@ public:
     // An evaluated value read as a number: numeric text by its value, else its leading
     // number after narrowing (0 when none).
     double EvaluateNumber(const QString& text);
+
+    // ---- Conditions (codes: 0 equal ... 5 less or equal; see conditions.cpp)
+    bool ParseComparison(const QString& condition, int defaultCode);
+    bool EvaluateCondition(const QString& text, int defaultCode, bool any);
+    bool ComparePredicate(const QString& value, const QString& rightText);
+    bool EvaluateComparison(const QString& left, const QString& rightText, int code);
 
     // ---- Variables
     // The variable of that name in the procedure, file or global scope; null when none.
@@ -126,8 +151,39 @@ public:
     // ---- Procedures
     // Whether a script procedure of that name exists.
     bool HasProcedure(const QString& name) const;
-    // Calls a script procedure as a command with the argument text; false when none.
-    bool CallProcedure(const QString& name, const QString& argumentText);
+    // Calls a script procedure: as a command (with its line) or as a function (with its
+    // argument text). False when no procedure has that name.
+    bool CallProcedure(const QString& name, const QString& argumentText, LineRecord* commandLine);
+    // Runs an event procedure (no parameters); false when there is none.
+    bool RunEventProcedure(const QString& name, quint64 objectId = 0);
+    const ProcedureInfo* FindProcedure(const QString& name) const { return procedures_.Find(name); }
+    bool RunProcedureEntry(const ProcedureInfo* entry, quint64 objectId = 0);
+    // Collects the procedure headers of a program. Reports a bad name and stops there.
+    void RegisterProcedures(ProgramRecord& program, qint32 index);
+    // Marks the lines of block "もし" structures; false (reported) when one has no end.
+    bool BuildIfTable(ProgramRecord& program);
+    // Loads a script text as a further program ("参照") or runs it in place ("実行").
+    void ReferenceFile(const QString& path, const QString& text);
+    void ExecuteFile(const QString& text);
+    // Procedure nesting, for the recursion limit.
+    int ProcedureDepth() const { return procedureDepth_; }
+
+    // ---- Control flow
+    void IfStatement(const QString& object, qint32 lineIndex, qint32 program);
+    void IfBlock(bool taken, qint32 first, qint16 depth, qint32 program);
+    bool LeaveIf = false;
+    bool LeaveLoop = false;
+    // Runs the top-level lines (outside procedures) of a program.
+    void RunProgramLines(qint32 program);
+
+    // ---- Protection
+    void LoadProtection();
+    // True when a command of the group may run; reports error 99 and gives false if not.
+    bool CheckProtection(int group);
+    bool ProtectionGroups[10] = {};
+
+    // Set by a function handler whose result overflowed (reported as error 90).
+    bool OverflowRaised = false;
 
     // ---- Functions
     QString CallFunction(const QString& name, bool* notFound, const QString& args);
@@ -135,6 +191,7 @@ public:
     // ---- Desktop and objects
     DesktopService& Desktop() { return *desktop_; }
     ObjectHost& Objects() { return *objects_; }
+    SystemService& System() { return *system_; }
 
     // Stops the run after this many executed lines (0: no limit). For fuzzing.
     void SetStepLimit(quint64 steps) { stepLimit_ = steps; }
@@ -171,17 +228,25 @@ private:
     double OperandValue(const PostfixToken& token);
     QString EvaluateTerm(const QString& text);
     bool CountStep();
+    bool StackIsLow() const;
+    void RunProcedureBody(const ProcedureInfo& entry, quint64 objectId);
 
     DesktopService* desktop_;
     ObjectHost* objects_;
     std::unique_ptr<DesktopService> nullDesktop_;
     std::unique_ptr<ObjectHost> nullObjects_;
+    SystemService* system_;
+    std::unique_ptr<SystemService> nullSystem_;
     std::unique_ptr<VariableTable> globals_;
     ProcedureTable procedures_;
     QHash<QString, std::shared_ptr<Postfix>> arithmeticCache_;
     int evaluationDepth_ = 0;
     quint64 stepLimit_ = 0;
     quint64 steps_ = 0;
+    int procedureDepth_ = 0;
+    bool unwinding_ = false; // the stack ran low: procedures return to the main flow
+    const char* stackBase_ = nullptr;
+    size_t stackLimit_ = 0;
 };
 
 // Registers the verb, function and setting tables (in this order), as the interpreter

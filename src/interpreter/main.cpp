@@ -1,6 +1,8 @@
 // The program: runs a script file, in a window session or in a terminal.
 #include "interpreter/console_desktop.h"
 #include "interpreter/kvs.h"
+#include "interpreter/protection.h"
+#include "menus_dialogs/desktop_system.h"
 #include "menus_dialogs/qt_desktop_service.h"
 
 #include <QApplication>
@@ -20,6 +22,12 @@ constexpr char kUsage[] =
     "  --console   message boxes and input boxes use the terminal\n"
     "              (automatic when no display is available)\n"
     "  /run FILE   run FILE (the same as giving FILE)\n"
+    "  --protection GROUPS\n"
+    "              forbid the groups of system-affecting commands named by the\n"
+    "              digits of GROUPS (0 registry, 1 files, 2 programs and the system,\n"
+    "              3 native calls, 4 ask before each); \"\" allows everything\n"
+    "  --protection-show\n"
+    "              show the stored protection setting\n"
     "  --help      show this help\n"
     "  --version   show the version\n"
     "\n"
@@ -48,6 +56,30 @@ int main(int argc, char** argv) {
             std::printf("quillmor %s\n", QUILLMOR_VERSION);
             return 0;
         }
+        if (rest.isEmpty() && arg == u"--protection-show") {
+            const QString key = kvs::ReadProtectionKey();
+            const QString groups = key.size() > 2 ? key.mid(1, key.size() - 2) : QString();
+            std::printf("groups: %s%s\n", qPrintable(groups.isEmpty() ? QStringLiteral("none") : groups),
+                        kvs::ProtectionKeyValid(key) ? "" : " (damaged)");
+            return 0;
+        }
+        if (rest.isEmpty() && arg == u"--protection") {
+            QString groups = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+            QString unique;
+            for (QChar c : groups) {
+                if (c < u'0' || c > u'9') {
+                    std::fputs("quillmor: --protection takes the digits 0 to 9\n", stderr);
+                    return 2;
+                }
+                if (!unique.contains(c)) unique += c;
+            }
+            const QString key = unique.isEmpty() ? QString() : kvs::MakeProtectionKey(unique);
+            if (!kvs::WriteProtectionKey(key)) {
+                std::fputs("quillmor: the protection setting could not be written\n", stderr);
+                return 1;
+            }
+            return 0;
+        }
         if (rest.isEmpty() && arg == u"--console") {
             console = true;
             continue;
@@ -73,7 +105,8 @@ int main(int argc, char** argv) {
         desktop = std::make_unique<kvs::QtDesktopService>();
     }
 
-    kvs::Kvs interpreter(desktop.get());
+    kvs::DesktopSystem system;
+    kvs::Kvs interpreter(desktop.get(), nullptr, &system);
     if (commandLine.isEmpty()) {
         if (console) {
             const auto answer = desktop->InputBox(

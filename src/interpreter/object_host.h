@@ -17,6 +17,11 @@ public:
         (void)value;
         return false;
     }
+    // Whether a script object of that name exists.
+    virtual bool Exists(const QString& name) {
+        (void)name;
+        return false;
+    }
     // Sets an object property written as "object の property" from its value text; false
     // when the target names no property of an object.
     virtual bool SetProperty(const QString& target, const QString& valueText) {

@@ -1,15 +1,277 @@
-// The procedure table: script procedures found by name.
+// Script procedures: headers, the procedure table, calls with particle or positional
+// parameters, event procedures, and the files run or referenced by a script.
+#include "interpreter/analysis.h"
+#include "interpreter/brackets.h"
 #include "interpreter/kvs.h"
+#include "interpreter/loader.h"
+#include "interpreter/numerics.h"
+
+#include <QFileInfo>
 
 namespace kvs {
+namespace {
 
-bool Kvs::HasProcedure(const QString& name) const { return procedures_.Contains(name); }
+const QString kHeader = QStringLiteral("手順は　");
 
-bool Kvs::CallProcedure(const QString& name, const QString& argumentText) {
-    // Procedure headers are not registered yet, so no name is a procedure.
-    (void)name;
-    (void)argumentText;
-    return false;
+struct Parameter {
+    QString name;
+    QString particle; // empty: positional
+};
+
+// Parses a parameter list; false when an unmarked ［］ item follows a positional item.
+bool ParseParameters(const QString& list, std::vector<Parameter>& out) {
+    QString text = list;
+    text.replace(u'、', u',').replace(u'，', u',');
+    bool previousPositional = false;
+    for (const QString& raw : text.split(u',')) {
+        const QString item = TrimBlanks(raw);
+        if (item.isEmpty()) continue;
+        Parameter p;
+        const qsizetype close = item.indexOf(u'］');
+        if (close >= 0) {
+            p.name = TrimBlanks(StripEnclosing(item.left(close + 1), u'［', u'］'));
+            p.particle = TrimBlanks(item.mid(close + 1));
+            if (p.particle.isEmpty() && previousPositional) return false;
+        } else {
+            p.name = item;
+        }
+        previousPositional = p.particle.isEmpty();
+        out.push_back(p);
+    }
+    return true;
+}
+
+} // namespace
+
+const ProcedureInfo* ProcedureTable::Find(const QString& name) const {
+    if (name.isEmpty() || byKey_.isEmpty()) return nullptr;
+    QString key = FoldKey(name);
+    if (key.startsWith(u'!')) key.remove(0, 1);
+    auto it = byKey_.constFind(key);
+    return it == byKey_.constEnd() ? nullptr : &it.value();
+}
+
+void ProcedureTable::Add(ProcedureInfo info) {
+    QString key = FoldKey(info.Name);
+    if (key.startsWith(u'!')) key.remove(0, 1);
+    if (byKey_.contains(key)) {
+        for (qsizetype i = 0; i < order_.size(); ++i) {
+            QString k = FoldKey(order_[i]);
+            if (k.startsWith(u'!')) k.remove(0, 1);
+            if (k == key) {
+                order_.removeAt(i);
+                break;
+            }
+        }
+    }
+    QString shown = info.Name;
+    if (shown.startsWith(u'!')) shown.remove(0, 1);
+    order_.append(shown);
+    byKey_.insert(key, std::move(info));
+}
+
+void ProcedureTable::Clear() {
+    byKey_.clear();
+    order_.clear();
+}
+
+bool ValidateName(Kvs& kvs, const QString& text, int mode, bool allowNumeric, const QString& label) {
+    static const QStringView kForbidden[] = {u"、,。（）［］", u"（）［］", u"の、,。（）［］"};
+    const QStringView forbidden = kForbidden[qBound(0, mode, 2)];
+    bool invalid = false;
+    for (QChar c : text)
+        if (forbidden.contains(c)) invalid = true;
+    if (!allowNumeric && num::IsNumeric(text)) invalid = true;
+    if (invalid && !label.isEmpty())
+        kvs.ReportErrorText(label + QStringLiteral("には、指定できない文字が含まれています。\\n") + text,
+                            999, kIconWarning);
+    return invalid;
+}
+
+bool Kvs::HasProcedure(const QString& name) const { return procedures_.Find(name) != nullptr; }
+
+void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
+    for (size_t i = 0; i < program.Lines.size(); ++i) {
+        const QString& text = program.Lines[i].Text;
+        if (!text.startsWith(kHeader)) continue;
+        QString name = text.mid(kHeader.size());
+        QString params;
+        const qsizetype open = name.indexOf(u'（');
+        if (open >= 0) {
+            params = StripEnclosing(name.mid(open), u'（', u'）');
+            params.replace(u'、', u',').replace(u'，', u',');
+            name = name.left(open);
+        }
+        name = TrimBlanks(name);
+        // A bad name is reported at its header's line.
+        const qint32 savedLine = CurrentLine;
+        const qint32 savedProgram = CurrentProgram;
+        CurrentLine = qint32(i);
+        CurrentProgram = index;
+        const bool invalid = ValidateName(*this, name, 0, false, QStringLiteral("手順名"));
+        CurrentLine = savedLine;
+        CurrentProgram = savedProgram;
+        if (invalid) return;
+        procedures_.Add({name, params, qint32(i + 1), index});
+    }
+}
+
+bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRecord* commandLine) {
+    const ProcedureInfo* found = procedures_.Find(name);
+    if (!found) return false;
+    const ProcedureInfo entry = *found; // the table may change while the body runs
+    if (StackIsLow()) {
+        ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError, name);
+        unwinding_ = true;
+        return true;
+    }
+
+    // Every call has its own procedure variables (parameters and "ここだけの変数").
+    auto locals = std::make_unique<VariableTable>();
+    std::vector<Parameter> params;
+    std::vector<QString> remembered; // phrases that named variables (copy-back)
+    if (!entry.Value.isEmpty()) {
+        if (!ParseParameters(entry.Value, params)) {
+            ReportErrorText(QStringLiteral("手順の（ ）で囲まれた必要な情報の指定が正しくありません。"),
+                            99, kIconWarning);
+            return true;
+        }
+        bool positional = false;
+        QStringList particles;
+        for (const Parameter& p : params) {
+            if (p.particle.isEmpty()) positional = true;
+            else particles.append(p.particle);
+        }
+        QStringList phrases;
+        if (positional) {
+            QString text = argumentText;
+            if (commandLine) {
+                static const QStringList kWo{QStringLiteral("を")};
+                text = GetArguments(*commandLine, kWo)[0];
+            }
+            text.replace(u'、', u',').replace(u'，', u',');
+            for (const QString& piece : SplitListRaw(text)) phrases.append(TrimBlanks(piece));
+        } else if (commandLine) {
+            phrases = GetArguments(*commandLine, particles);
+        } else {
+            phrases = OrderArgumentsByParticles(argumentText, particles, int(particles.size()));
+        }
+        remembered.resize(params.size());
+        for (size_t i = 0; i < params.size(); ++i) {
+            const QString phrase = qsizetype(i) < phrases.size() ? phrases[qsizetype(i)] : QString();
+            QString value;
+            if (const Variable* v = FindVariable(phrase)) {
+                value = v->Value;
+                remembered[i] = phrase;
+            } else {
+                value = EvaluateValue(phrase);
+            }
+            locals->FindOrCreate(params[i].name).Set(value);
+        }
+    } else if (commandLine ? commandLine->WorkText.contains(kSplitMark) : !argumentText.isEmpty()) {
+        const QString kind = commandLine ? QStringLiteral("命令") : QStringLiteral("関数");
+        ReportErrorText(QStringLiteral("オリジナル") + kind + QStringLiteral("「%1」は、必要な情報(引数)が定義されていません。\\nオリジナル") +
+                            kind + QStringLiteral("に情報を指定したい場合は、手順名の後に（ ）を使って必要な情報を指定してください。"),
+                        999, kIconWarning, name);
+        return true;
+    }
+
+    VariableTable* const callerLocals = ProcedureVariables;
+    ProcedureVariables = locals.get();
+    LastResult.clear();
+    RunProcedureBody(entry, 0);
+    VariableTable* const finished = ProcedureVariables;
+    ProcedureVariables = callerLocals;
+
+    if (entry.Name.startsWith(u'!') && finished) {
+        for (size_t i = 0; i < params.size(); ++i) {
+            if (remembered[i].isEmpty()) continue;
+            const Variable* v = finished->Find(params[i].name);
+            if (!v) continue;
+            QString value = v->Value;
+            if (const qsizetype nul = value.indexOf(QChar(0)); nul >= 0) value.truncate(nul);
+            if (value != StripEnclosing(remembered[i], u'「', u'」')) AssignVariable(remembered[i], value);
+        }
+    }
+    return true;
+}
+
+void Kvs::RunProcedureBody(const ProcedureInfo& entry, quint64 objectId) {
+    (void)objectId; // the object "これ" of event procedures comes with the object host
+    const qint32 savedLine = CurrentLine;
+    const qint32 savedProgram = CurrentProgram;
+    const qint16 savedMode = Error.Mode;
+    const bool savedRunning = ProcedureRunning;
+    ProcedureRunning = true;
+    ++procedureDepth_;
+    CurrentProgram = entry.Num;
+    for (qint32 b = entry.FuncPnt; !StopRequested && !ExitRequested && !unwinding_; ++b) {
+        if (size_t(CurrentProgram) >= Context.Programs.size()) break;
+        auto& lines = Context.Programs[size_t(CurrentProgram)]->Lines;
+        if (b < 0 || size_t(b) >= lines.size()) break;
+        LineRecord& line = lines[size_t(b)];
+        if (line.Kind == kProcedureEnd) break;
+        CurrentLine = b;
+        ExecuteLine(line);
+        if (JumpRequested) {
+            JumpRequested = false;
+            b = CurrentLine;
+        }
+    }
+    --procedureDepth_;
+    ExitRequested = false;
+    if (procedureDepth_ == 0) unwinding_ = false;
+    if (!StopRequested) {
+        CurrentLine = savedLine;
+        CurrentProgram = savedProgram;
+    }
+    ProcedureRunning = savedRunning;
+    Error.Mode = savedMode;
+}
+
+bool Kvs::RunProcedureEntry(const ProcedureInfo* entry, quint64 objectId) {
+    if (!entry) return false;
+    const ProcedureInfo copy = *entry;
+    VariableTable* const callerLocals = ProcedureVariables;
+    VariableTable locals;
+    ProcedureVariables = &locals;
+    RunProcedureBody(copy, objectId);
+    ProcedureVariables = callerLocals;
+    return true;
+}
+
+bool Kvs::RunEventProcedure(const QString& name, quint64 objectId) {
+    return RunProcedureEntry(procedures_.Find(name), objectId);
+}
+
+void Kvs::ExecuteFile(const QString& text) {
+    // The main program steps aside while the file runs in its place, then comes back with
+    // its procedures registered again (so that its own definitions win).
+    std::unique_ptr<ProgramRecord> saved = std::move(Context.Programs[0]);
+    Context.Programs[0] = std::make_unique<ProgramRecord>();
+    const qint32 savedLine = CurrentLine;
+    const qint32 savedProgram = CurrentProgram;
+    Run(text, 0, QString(), true);
+    Context.Programs[0] = std::move(saved);
+    BuildIfTable(*Context.Programs[0]);
+    RegisterProcedures(*Context.Programs[0], 0);
+    CurrentLine = savedLine;
+    CurrentProgram = savedProgram;
+}
+
+void Kvs::ReferenceFile(const QString& path, const QString& text) {
+    auto record = std::make_unique<ProgramRecord>();
+    record->FileName = QFileInfo(path).fileName();
+    const qint32 savedLine = CurrentLine;
+    const qint32 savedProgram = CurrentProgram;
+    record->Lines = LoadProgramText(text, *this);
+    const auto index = qint32(Context.Programs.size());
+    Context.Programs.push_back(std::move(record));
+    BuildIfTable(*Context.Programs.back());
+    RegisterProcedures(*Context.Programs.back(), index);
+    RunProgramLines(index);
+    CurrentLine = savedLine;
+    CurrentProgram = savedProgram;
 }
 
 } // namespace kvs

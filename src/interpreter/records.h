@@ -51,6 +51,7 @@ struct LineRecord {
     QString Means;
 
     // Caches of the analyser; not part of the line's meaning.
+    qint8 LoopRole = -1;        // loop start, end or leave line (control flow), -1 unknown
     bool DispatchDone = false;  // the first dispatch (lookup and split) happened
     QStringList LastSplitList;  // the particle list of the last split
     const QChar* LastSplitWork = nullptr; // WorkText's data when that split was made

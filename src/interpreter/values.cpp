@@ -289,7 +289,17 @@ QString Kvs::CallFunction(const QString& name, bool* notFound, const QString& ar
     if (!entry->Joshi.isEmpty())
         ordered = OrderArgumentsByParticles(args, entry->Joshi, entry->Flags).join(u',');
     QString result;
-    if (entry->FuncPnt) entry->FuncPnt(result, ordered, *this);
+    OverflowRaised = false;
+    try {
+        if (entry->FuncPnt) entry->FuncPnt(result, ordered, *this);
+    } catch (const std::bad_alloc&) {
+        ReportError(999, kIconError, QStringLiteral("メモリが不足しています。"));
+    }
+    if (OverflowRaised) {
+        OverflowRaised = false;
+        ReportErrorText(QStringLiteral("有効桁数をオーバーしています。\\n整数のみ指定可能な場合は10桁、小数は15桁まで有効です"),
+                        90, kIconWarning);
+    }
     return result;
 }
 

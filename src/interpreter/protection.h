@@ -1,0 +1,28 @@
+// The protection setting: which groups of system-affecting commands a user forbids.
+//
+// The setting is a text of decimal digits: a check digit, one digit per protected group,
+// and a closing digit. The check digit is chosen so that the weighted sum of all digits,
+// with weights 1, 3, 1, 3, ... from the first digit on, is a multiple of 10 (the rule of
+// EAN codes). A single changed digit always breaks the rule, since the weights 1 and 3 are
+// both prime to 10.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace kvs {
+
+inline constexpr int kProtectionGroups = 10;
+
+// The setting text for the given groups (digits 0-9, each at most once).
+QString MakeProtectionKey(const QString& groups);
+// True when the digits agree with their check digit (an empty text is valid: no groups).
+bool ProtectionKeyValid(const QString& key);
+
+// Where the per-user setting lives.
+QString ProtectionSettingsFile();
+// Reads and writes the stored setting (empty when there is none).
+QString ReadProtectionKey();
+bool WriteProtectionKey(const QString& key);
+
+} // namespace kvs

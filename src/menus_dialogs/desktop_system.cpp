@@ -1,0 +1,32 @@
+#include "menus_dialogs/desktop_system.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QWidget>
+
+namespace kvs {
+
+bool DesktopSystem::PowerOff() {
+    // The login manager's ordinary request; it applies the system's own policy.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PowerOff"));
+    call << false;
+    const QDBusMessage reply = QDBusConnection::systemBus().call(call);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool DesktopSystem::CloseWindowTitled(const QString& title) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget* w : widgets) {
+        if (w->isVisible() && w->windowTitle() == title) {
+            w->close();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace kvs
