@@ -36,15 +36,14 @@ qint8 RoleOf(LineRecord& line) {
 double VariableNumber(Kvs& kvs, const QString& name) {
     if (const Variable* v = kvs.FindVariable(name)) {
         if (const auto n = v->Number()) return *n;
-        return num::ToNumber(v->Value);
+        return num::ToNumber(v->Text());
     }
     return num::ToNumber(kvs.EvaluateValue(name));
 }
 
 void StoreNumber(Kvs& kvs, const QString& name, double value) {
-    QString text = num::NumberToText(value);
-    if (Variable* v = kvs.FindVariable(name)) v->Set(std::move(text));
-    else kvs.AssignVariable(name, text);
+    if (Variable* v = kvs.FindVariable(name)) v->SetNumber(value);
+    else kvs.AssignVariable(name, num::NumberToText(value));
 }
 
 // Finds the end line of the block that starts at first, without running anything.

@@ -18,15 +18,14 @@ QStringList Particles(std::initializer_list<const char16_t*> list) {
 double VariableNumber(Kvs& kvs, const QString& name) {
     if (const Variable* v = kvs.FindVariable(name)) {
         if (const auto n = v->Number()) return *n;
-        return num::ToNumber(v->Value);
+        return num::ToNumber(v->Text());
     }
     return num::ToNumber(kvs.EvaluateValue(name));
 }
 
 void StoreNumber(Kvs& kvs, const QString& name, double value) {
-    QString text = num::NumberToText(value);
-    if (Variable* v = kvs.FindVariable(name)) v->Set(std::move(text));
-    else kvs.AssignVariable(name, text);
+    if (Variable* v = kvs.FindVariable(name)) v->SetNumber(value);
+    else kvs.AssignVariable(name, num::NumberToText(value));
 }
 
 } // namespace
@@ -78,7 +77,7 @@ void CmdCalculate(LineRecord& line, RunContext& ctx) {
     static const QStringList particles = Particles({u"を"});
     const QString phrase = kvs.GetArguments(line, particles)[0];
     const Variable* var = kvs.FindVariable(phrase);
-    const QString expression = var ? var->Value : phrase;
+    const QString expression = var ? var->Text() : phrase;
     kvs.LastResult = num::NumberToText(kvs.EvaluateArithmetic(expression));
 }
 
@@ -115,7 +114,7 @@ void CmdDictionarySave(LineRecord& line, RunContext& ctx) {
     }
     const QString value = kvs.EvaluateValue(args[0]);
     Variable* var = kvs.FindVariable(name);
-    const QString dictionary = DictionarySet(var ? var->Value : QString(), key, value);
+    const QString dictionary = DictionarySet(var ? var->Text() : QString(), key, value);
     if (var) var->Set(dictionary);
     else kvs.AssignVariable(name, dictionary);
 }
@@ -132,7 +131,7 @@ void CmdDictionaryInit(LineRecord& line, RunContext& ctx) {
     QString definition = kvs.EvaluateValue(args[1]);
     definition.remove(u'\r').remove(u'\n');
     const Variable* var = kvs.FindVariable(name);
-    QString dictionary = var ? var->Value : QString();
+    QString dictionary = var ? var->Text() : QString();
     QStringList keys, sizes, types;
     qint64 total = 0;
     for (const QString& item : kvs.SplitList(definition, false)) {

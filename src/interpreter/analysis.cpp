@@ -114,16 +114,15 @@ QStringList SplitByParticles(LineRecord& line, const QStringList& particles) {
     const bool cached = line.LastSplitWork == line.WorkText.constData() &&
                         line.LastSplitSize == line.WorkText.size() &&
                         line.LastSplitList == particles;
-    if (!cached) {
-        MarkParticles(line.WorkText, particles);
-        line.LastSplitPieces = line.WorkText.split(kSplitMark);
-        line.LastSplitList = particles;
-        line.LastSplitWork = line.WorkText.constData();
-        line.LastSplitSize = line.WorkText.size();
-    }
-    QStringList pieces = line.LastSplitPieces;
+    // The same split of the same text left the same fields: nothing to do.
+    if (cached) return line.LastSplitPieces;
+    MarkParticles(line.WorkText, particles);
+    QStringList pieces = line.WorkText.split(kSplitMark);
     ReadPieces(line, pieces, particles);
     line.LastSplitPieces = pieces; // with "に" normalised
+    line.LastSplitList = particles;
+    line.LastSplitWork = line.WorkText.constData();
+    line.LastSplitSize = line.WorkText.size();
     return pieces;
 }
 

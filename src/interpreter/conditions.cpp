@@ -168,7 +168,7 @@ bool Kvs::EvaluateComparison(const QString& leftValue, const QString& rightText,
     case kEmpty: return left.isEmpty();
     case kPattern: {
         QString pattern = predicateWord;
-        if (const Variable* v = FindVariable(pattern)) pattern = v->Value;
+        if (const Variable* v = FindVariable(pattern)) pattern = v->Text();
         int error = 0;
         const auto regex = Regex::Compile(pattern, {true, false}, &error);
         if (!regex) {

@@ -6,8 +6,22 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <unordered_map>
 
 namespace kvs {
+
+// A quick hash for the short names of the interpreter's tables (FNV-1a over UTF-16 units).
+struct NameHash {
+    size_t operator()(const QString& s) const noexcept {
+        quint64 h = 1469598103934665603ull;
+        const QChar* p = s.constData();
+        for (qsizetype i = 0, n = s.size(); i < n; ++i) {
+            h ^= p[i].unicode();
+            h *= 1099511628211ull;
+        }
+        return size_t(h);
+    }
+};
 
 // Case-insensitive key of a name. Avoids a copy when the name has no cased letter, which
 // is the common case for Japanese names.
@@ -43,14 +57,14 @@ public:
             e.Joshi = joshi;
             e.FuncPnt = handler;
             e.Order = int(entries_.size()) - 1;
-            const QString key = FoldKey(e.Name);
-            if (!byKey_.contains(key)) byKey_.insert(key, &e); // the first form wins
+            byKey_.emplace(FoldKey(e.Name), &e); // the first form wins
         }
     }
 
     const Entry* Find(const QString& name) const {
         if (name.isEmpty()) return nullptr;
-        return byKey_.value(FoldKey(name), nullptr);
+        const auto it = byKey_.find(FoldKey(name));
+        return it == byKey_.end() ? nullptr : it->second;
     }
     bool Contains(const QString& name) const { return Find(name) != nullptr; }
 
@@ -63,7 +77,7 @@ public:
 
 private:
     std::deque<Entry> entries_;
-    QHash<QString, const Entry*> byKey_;
+    std::unordered_map<QString, const Entry*, NameHash> byKey_;
 };
 
 } // namespace kvs

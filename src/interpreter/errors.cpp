@@ -1,6 +1,8 @@
 // Error reporting, the resource tables' lookups and the colour words.
 #include "interpreter/errors.h"
 
+#include "interpreter/entry_table.h"
+
 #include "interpreter/kvs.h"
 #include "interpreter/numerics.h"
 #include "resources/resource_tables.h"
@@ -13,33 +15,35 @@ namespace kvs {
 namespace {
 
 // Tables are turned into hashes once; the first row of a key wins.
-const QHash<QString, QString>* ResourceTable(int table) {
-    static const QHash<int, QHash<QString, QString>> cache = [] {
-        QHash<int, QHash<QString, QString>> all;
+using Rows = std::unordered_map<QString, QString, NameHash>;
+
+const Rows* ResourceTable(int table) {
+    static const std::unordered_map<int, Rows> cache = [] {
+        std::unordered_map<int, Rows> all;
         for (const res::ResourceTableData& t : res::AllTables()) {
-            QHash<QString, QString>& rows = all[t.number];
-            for (const res::ResourceRow& row : t.rows) {
-                const QString key = QString::fromUtf16(row.key.data(), qsizetype(row.key.size()));
-                if (!rows.contains(key))
-                    rows.insert(key, QString::fromUtf16(row.value.data(), qsizetype(row.value.size())));
-            }
+            Rows& rows = all[t.number];
+            for (const res::ResourceRow& row : t.rows)
+                rows.emplace(QString::fromUtf16(row.key.data(), qsizetype(row.key.size())),
+                             QString::fromUtf16(row.value.data(), qsizetype(row.value.size())));
         }
         return all;
     }();
-    auto it = cache.constFind(table);
-    return it == cache.constEnd() ? nullptr : &it.value();
+    const auto it = cache.find(table);
+    return it == cache.end() ? nullptr : &it->second;
 }
 
 } // namespace
 
 QString LookupResource(int table, const QString& key) {
-    const auto* rows = ResourceTable(table);
-    return rows ? rows->value(key) : QString();
+    const Rows* rows = ResourceTable(table);
+    if (!rows) return QString();
+    const auto it = rows->find(key);
+    return it == rows->end() ? QString() : it->second;
 }
 
 bool HasResource(int table, const QString& key) {
-    const auto* rows = ResourceTable(table);
-    return rows && rows->contains(key);
+    const Rows* rows = ResourceTable(table);
+    return rows && rows->count(key) > 0;
 }
 
 qint32 LookupResourceNumber(int table, const QString& key) {

@@ -123,6 +123,9 @@ double RoundResult(double v) {
 } // namespace
 
 double Kvs::EvaluateNumber(const QString& text) {
+    if (IsPlainName(text))
+        if (const Variable* v = FindVariable(text))
+            if (const auto n = v->Number()) return *n;
     return num::ToNumber(EvaluateValue(text));
 }
 
@@ -249,8 +252,7 @@ QString Kvs::EvaluateTerm(const QString& text) {
 }
 
 const Postfix& Kvs::CompileArithmetic(const QString& text) {
-    if (auto it = arithmeticCache_.constFind(text); it != arithmeticCache_.constEnd())
-        return *it.value();
+    if (const auto it = arithmeticCache_.find(text); it != arithmeticCache_.end()) return *it->second;
 
     // Tokenise: operators get blanks around them; a call keeps its brackets and operators.
     QString out;
@@ -332,7 +334,7 @@ const Postfix& Kvs::CompileArithmetic(const QString& text) {
         postfix->push_back(stack.back());
         stack.pop_back();
     }
-    return *arithmeticCache_.insert(text, std::move(postfix)).value();
+    return *arithmeticCache_.insert_or_assign(text, std::move(postfix)).first->second;
 }
 
 double Kvs::OperandValue(const PostfixToken& token) {
@@ -349,7 +351,7 @@ double Kvs::OperandValue(const PostfixToken& token) {
 double Kvs::EvaluateArithmetic(const QString& text) {
     // Held by a shared pointer: evaluating a name may run code that clears the cache.
     const Postfix& compiled = CompileArithmetic(text);
-    const std::shared_ptr<Postfix> keep = arithmeticCache_.value(text);
+    const std::shared_ptr<Postfix> keep = arithmeticCache_.at(text);
     double small[16];
     std::vector<double> large;
     double* stack = small;

@@ -67,7 +67,7 @@ public:
     bool IsEmpty() const { return order_.isEmpty(); }
 
 private:
-    QHash<QString, ProcedureInfo> byKey_;
+    std::unordered_map<QString, ProcedureInfo, NameHash> byKey_;
     QStringList order_;
 };
 
@@ -239,7 +239,7 @@ private:
     std::unique_ptr<SystemService> nullSystem_;
     std::unique_ptr<VariableTable> globals_;
     ProcedureTable procedures_;
-    QHash<QString, std::shared_ptr<Postfix>> arithmeticCache_;
+    std::unordered_map<QString, std::shared_ptr<Postfix>, NameHash> arithmeticCache_;
     int evaluationDepth_ = 0;
     quint64 stepLimit_ = 0;
     quint64 steps_ = 0;

@@ -44,17 +44,17 @@ bool ParseParameters(const QString& list, std::vector<Parameter>& out) {
 } // namespace
 
 const ProcedureInfo* ProcedureTable::Find(const QString& name) const {
-    if (name.isEmpty() || byKey_.isEmpty()) return nullptr;
+    if (name.isEmpty() || byKey_.empty()) return nullptr;
     QString key = FoldKey(name);
     if (key.startsWith(u'!')) key.remove(0, 1);
-    auto it = byKey_.constFind(key);
-    return it == byKey_.constEnd() ? nullptr : &it.value();
+    const auto it = byKey_.find(key);
+    return it == byKey_.end() ? nullptr : &it->second;
 }
 
 void ProcedureTable::Add(ProcedureInfo info) {
     QString key = FoldKey(info.Name);
     if (key.startsWith(u'!')) key.remove(0, 1);
-    if (byKey_.contains(key)) {
+    if (byKey_.count(key)) {
         for (qsizetype i = 0; i < order_.size(); ++i) {
             QString k = FoldKey(order_[i]);
             if (k.startsWith(u'!')) k.remove(0, 1);
@@ -67,7 +67,7 @@ void ProcedureTable::Add(ProcedureInfo info) {
     QString shown = info.Name;
     if (shown.startsWith(u'!')) shown.remove(0, 1);
     order_.append(shown);
-    byKey_.insert(key, std::move(info));
+    byKey_.insert_or_assign(key, std::move(info));
 }
 
 void ProcedureTable::Clear() {
@@ -161,7 +161,7 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
             const QString phrase = qsizetype(i) < phrases.size() ? phrases[qsizetype(i)] : QString();
             QString value;
             if (const Variable* v = FindVariable(phrase)) {
-                value = v->Value;
+                value = v->Text();
                 remembered[i] = phrase;
             } else {
                 value = EvaluateValue(phrase);
@@ -188,7 +188,7 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
             if (remembered[i].isEmpty()) continue;
             const Variable* v = finished->Find(params[i].name);
             if (!v) continue;
-            QString value = v->Value;
+            QString value = v->Text();
             if (const qsizetype nul = value.indexOf(QChar(0)); nul >= 0) value.truncate(nul);
             if (value != StripEnclosing(remembered[i], u'「', u'」')) AssignVariable(remembered[i], value);
         }

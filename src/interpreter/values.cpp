@@ -84,7 +84,7 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
     QString value;
     const Variable* var = FindVariable(name);
     if (var) {
-        value = var->Value;
+        value = var->Text();
     } else {
         // "AのB": the entry B of the dictionary A, trying each "の" from the last.
         if (!name.contains(u'の')) return QString();
@@ -92,7 +92,7 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
         for (qsizetype pos = name.lastIndexOf(u'の'); pos > 0; pos = name.lastIndexOf(u'の', pos - 1)) {
             if (const Variable* prefix = FindVariable(name.left(pos))) {
                 const QString key = EvaluateValue(name.mid(pos + 1));
-                value = DictionaryGet(prefix->Value, key).value_or(QString());
+                value = DictionaryGet(prefix->Text(), key).value_or(QString());
                 found = true;
                 break;
             }
@@ -115,7 +115,7 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
             ReportError(37, kIconInformation);
             return QString();
         }
-        if (var && value.size() == var->Value.size())
+        if (var && value.size() == var->Text().size())
             return DecodeItem(ItemAt(value, var->Separators(), n));
         return DecodeItem(ItemAt(value, SeparatorsOf(value), n));
     }
@@ -153,7 +153,8 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
         }
         const QString index = name.mid(open + 1, close - open - 1);
         Variable* var = FindVariable(target);
-        const QString current = var ? var->Value : QString();
+        // Read only where needed: holding a copy of the text would make an append copy it.
+        const auto current = [var] { return var ? var->Text() : QString(); };
         const QStringList pieces = SplitList(index, true);
         const auto first = pieces.isEmpty() ? std::nullopt : num::ParseNumber(pieces[0]);
         if (!first) {
@@ -163,7 +164,7 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                                 kIconInformation);
                 return;
             }
-            stored = DictionarySet(current, key, value);
+            stored = DictionarySet(current(), key, value);
         } else {
             const qint64 n = num::ToInt64(*first).value_or(-1);
             if (n < 0) {
@@ -176,11 +177,11 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                 } else {
                     const QString item = EscapeListItem(value);
                     // Appending to the end of a list grows the value in place.
-                    if (var && !var->Value.contains(u'、') && !var->Value.contains(u'，')) {
-                        const qsizetype count = ItemCount(var->Value, qsizetype(var->Separators().size()));
+                    if (var && !var->HasWideSeparators()) {
+                        const qsizetype count = ItemCount(var->Text(), qsizetype(var->Separators().size()));
                         if (n > count) {
                             std::vector<qsizetype> added;
-                            QString& text = var->Value;
+                            QString& text = var->TextForAppend();
                             if (count > 0) {
                                 added.push_back(text.size());
                                 text.append(u',');
@@ -194,7 +195,7 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                             return;
                         }
                     }
-                    stored = ReplaceItem(current, n, item);
+                    stored = ReplaceItem(current(), n, item);
                 }
             } else {
                 const auto col = num::ParseNumber(pieces[1]);
@@ -206,7 +207,8 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                 if (n == 0) {
                     stored = value;
                 } else {
-                    QStringList rows = current.isEmpty() ? QStringList() : current.split(kCrLf);
+                    const QString whole = current();
+                    QStringList rows = whole.isEmpty() ? QStringList() : whole.split(kCrLf);
                     while (rows.size() < n) rows.append(QString());
                     QString& row = rows[qsizetype(n - 1)];
                     row = c == 0 ? value : ReplaceItem(row, c, EscapeListItem(value));
@@ -226,7 +228,7 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                                 kIconInformation);
                 return;
             }
-            stored = DictionarySet(var ? var->Value : QString(), key, value);
+            stored = DictionarySet(var ? var->Text() : QString(), key, value);
             target = prefix;
             break;
         }
@@ -252,10 +254,10 @@ void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
         if (var && (quoted || num::IsNumeric(rest)) && !line.Verb.contains(u' ') &&
             !line.Verb.contains(u'「') && !line.Verb.contains(u'［')) {
             const QString added = EvaluateValue(rest);
-            const qsizetype oldSize = var->Value.size();
+            const qsizetype oldSize = var->Text().size();
             std::vector<qsizetype> seps = SeparatorsOf(added);
             for (qsizetype& pos : seps) pos += oldSize;
-            var->Value.append(added);
+            var->TextForAppend().append(added);
             var->AppendedInPlace(seps);
             return;
         }

@@ -3,6 +3,8 @@
 #include "interpreter/entry_table.h"
 #include "interpreter/numerics.h"
 
+#include <cmath>
+
 namespace kvs {
 
 namespace {
@@ -11,46 +13,99 @@ inline bool IsListSeparator(QChar c) { return c == u',' || c == u'、' || c == u
 
 std::optional<double> Variable::Number() const {
     if (numberVersion_ != Version) {
-        number_ = num::ParseNumber(Value);
+        number_ = num::ParseNumber(Text());
         numberVersion_ = Version;
     }
     return number_;
 }
 
+void Variable::SetNumber(double value) {
+    ++Version;
+    // Whole numbers below 10^15 are written exactly, so their text reads back as value: keep
+    // the number and write the text when somebody reads it.
+    if (value > -1e15 && value < 1e15 && value == std::trunc(value)) {
+        number_ = value + 0.0; // no negative zero
+        numberVersion_ = Version;
+        textValid_ = false;
+        return;
+    }
+    value_ = num::NumberToText(value);
+    textValid_ = true;
+}
+
+void Variable::MaterialiseText() const {
+    // Written into the variable's own buffer, which a counter reuses every time.
+    auto n = static_cast<qint64>(*number_);
+    char16_t buffer[20];
+    char16_t* const end = buffer + 20;
+    char16_t* p = end;
+    const bool negative = n < 0;
+    if (negative) n = -n;
+    do {
+        *--p = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (negative) *--p = u'-';
+    value_.resize(end - p);
+    std::copy(p, end, reinterpret_cast<char16_t*>(value_.data()));
+    textValid_ = true;
+}
+
 const std::vector<qsizetype>& Variable::Separators() const {
     if (separatorVersion_ != Version) {
         separators_.clear();
-        const QChar* data = Value.constData();
-        for (qsizetype i = 0, n = Value.size(); i < n; ++i)
-            if (IsListSeparator(data[i])) separators_.push_back(i);
+        wideSeparators_ = false;
+        const QString& text = Text();
+        const QChar* data = text.constData();
+        for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+            if (IsListSeparator(data[i])) {
+                separators_.push_back(i);
+                if (data[i] != u',') wideSeparators_ = true;
+            }
+        }
         separatorVersion_ = Version;
     }
     return separators_;
+}
+
+bool Variable::HasWideSeparators() const {
+    Separators();
+    return wideSeparators_;
 }
 
 void Variable::AppendedInPlace(const std::vector<qsizetype>& newSeparators) {
     const bool valid = separatorVersion_ == Version;
     ++Version;
     if (valid) {
-        separators_.insert(separators_.end(), newSeparators.begin(), newSeparators.end());
+        for (qsizetype pos : newSeparators) {
+            separators_.push_back(pos);
+            if (value_[pos] != u',') wideSeparators_ = true;
+        }
         separatorVersion_ = Version;
     }
 }
 
 Variable* VariableTable::Find(const QString& name) {
-    if (name.isEmpty()) return nullptr;
-    return byKey_.value(FoldKey(name), nullptr);
+    return const_cast<Variable*>(std::as_const(*this).Find(name));
 }
 
 const Variable* VariableTable::Find(const QString& name) const {
-    if (name.isEmpty()) return nullptr;
-    return byKey_.value(FoldKey(name), nullptr);
+    if (vars_.empty() || name.isEmpty()) return nullptr;
+    // Variables are never removed from a table, so a spelling once found stays valid.
+    if (const auto it = bySpelling_.find(name); it != bySpelling_.end()) return it->second;
+    const auto it = byKey_.find(FoldKey(name));
+    if (it == byKey_.end()) return nullptr;
+    if (bySpelling_.size() < 4 * vars_.size() + 64) bySpelling_.emplace(name, it->second);
+    return it->second;
 }
 
 Variable& VariableTable::Create(const QString& name) {
     Variable& v = vars_.emplace_back();
     v.Name = name;
-    byKey_.insert(FoldKey(name), &v);
+    const QString key = FoldKey(name);
+    byKey_[key] = &v;
+    // A spelling that named an earlier variable of the same key now names this one.
+    if (!bySpelling_.empty()) bySpelling_.clear();
     return v;
 }
 

@@ -2,45 +2,70 @@
 // of comma lists, dictionaries are CR LF lines of key=value.
 #pragma once
 
+#include "interpreter/entry_table.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <unordered_map>
 #include <optional>
 #include <vector>
 
 namespace kvs {
 
-// A variable: its name and text value, with caches of the value's number and of the
-// positions of its list separators. The caches are keyed by Version, which every write
-// advances, so they never outlive the value they describe.
-struct Variable {
+// A variable: its name and text value. A whole number stored by arithmetic is kept as a
+// number and written out as text only when the text is read; the value is the same text
+// either way. Caches of the value's number and list separators are keyed by Version, which
+// every write advances, so they never outlive the value they describe.
+class Variable {
+public:
     QString Name;
-    QString Value;
     quint64 Version = 0;
 
+    // The value as text.
+    const QString& Text() const {
+        if (!textValid_) MaterialiseText();
+        return value_;
+    }
     void Set(const QString& value) {
-        Value = value;
+        value_ = value;
+        textValid_ = true;
         ++Version;
     }
     void Set(QString&& value) {
-        Value = std::move(value);
+        value_ = std::move(value);
+        textValid_ = true;
         ++Version;
     }
+    // Stores a number (its text is the number's text form).
+    void SetNumber(double value);
+    // The text for an append in place; call AppendedInPlace after changing it.
+    QString& TextForAppend() {
+        Text();
+        return value_;
+    }
+    // Notes an append in place; newSeparators are the positions of the list separators in
+    // the appended text, counted from the start of the whole value.
+    void AppendedInPlace(const std::vector<qsizetype>& newSeparators);
 
     // The value as a number (its numeric value, or nullopt when the value is not numeric).
     std::optional<double> Number() const;
-    // Positions of the list separators ("," "、" "，") in Value, ascending.
+    // Positions of the list separators ("," "、" "，") in the text, ascending.
     const std::vector<qsizetype>& Separators() const;
-    // Notes that Value was changed in place by an append of text that holds no separator
-    // other than the given new ones (keeps the separator cache valid).
-    void AppendedInPlace(const std::vector<qsizetype>& newSeparators);
+    // Whether the value holds "、" or "，" (list separators other than ",").
+    bool HasWideSeparators() const;
 
 private:
+    void MaterialiseText() const;
+
+    mutable QString value_;
+    mutable bool textValid_ = true;
     mutable quint64 numberVersion_ = ~quint64(0);
     mutable std::optional<double> number_;
     mutable quint64 separatorVersion_ = ~quint64(0);
     mutable std::vector<qsizetype> separators_;
+    mutable bool wideSeparators_ = false;
 };
 
 // A collection of variables keyed by name without regard to letter case, in creation
@@ -56,7 +81,9 @@ public:
 
 private:
     std::deque<Variable> vars_;
-    QHash<QString, Variable*> byKey_;
+    std::unordered_map<QString, Variable*, NameHash> byKey_; // by folded name
+    // Spellings found before: looked up without folding.
+    mutable std::unordered_map<QString, Variable*, NameHash> bySpelling_;
 };
 
 // The list escape form of array items ("{" "}" "、" "," "，" CR LF) and its decoding.

@@ -31,7 +31,7 @@ protected:
     // The stored value of a variable; "<none>" when there is no such variable.
     QString Value(const QString& name) {
         const Variable* v = kvs.FindVariable(name);
-        return v ? v->Value : u"<none>"_s;
+        return v ? v->Text() : u"<none>"_s;
     }
 
     void ClearError() {
@@ -514,7 +514,7 @@ TEST_F(Evaluator, FileAndProcedureVariablesShadowGlobals) {
     EXPECT_EQ(Eval(u"G"_s), QString());
     kvs.AssignVariable(u"G"_s, u"f"_s);
     EXPECT_EQ(Eval(u"G"_s), u"f"_s);
-    EXPECT_EQ(kvs.Globals()->Find(u"G"_s)->Value, u"g"_s);
+    EXPECT_EQ(kvs.Globals()->Find(u"G"_s)->Text(), u"g"_s);
 
     // A procedure variable comes before both.
     VariableTable local;
@@ -522,7 +522,7 @@ TEST_F(Evaluator, FileAndProcedureVariablesShadowGlobals) {
     kvs.ProcedureVariables = &local;
     kvs.AssignVariable(u"G"_s, u"p"_s);
     EXPECT_EQ(Eval(u"G"_s), u"p"_s);
-    EXPECT_EQ(kvs.CurrentFileVariables().Find(u"G"_s)->Value, u"f"_s);
+    EXPECT_EQ(kvs.CurrentFileVariables().Find(u"G"_s)->Text(), u"f"_s);
     // A name declared nowhere still becomes global.
     kvs.AssignVariable(u"H"_s, u"h"_s);
     EXPECT_EQ(local.Find(u"H"_s), nullptr);
@@ -554,10 +554,10 @@ TEST_F(Evaluator, ScriptAssignmentsAndPut) {
 TEST_F(Evaluator, LocalDeclarationOutsideProceduresMakesFileVariables) {
     kvs.Run(u"ここだけの変数は、X\r\nXは、5\r\nYは、6"_s, 0, QString(), false);
     ASSERT_NE(kvs.CurrentFileVariables().Find(u"X"_s), nullptr);
-    EXPECT_EQ(kvs.CurrentFileVariables().Find(u"X"_s)->Value, u"5"_s);
+    EXPECT_EQ(kvs.CurrentFileVariables().Find(u"X"_s)->Text(), u"5"_s);
     EXPECT_EQ(kvs.Globals()->Find(u"X"_s), nullptr);
     ASSERT_NE(kvs.Globals()->Find(u"Y"_s), nullptr);
-    EXPECT_EQ(kvs.Globals()->Find(u"Y"_s)->Value, u"6"_s);
+    EXPECT_EQ(kvs.Globals()->Find(u"Y"_s)->Text(), u"6"_s);
 }
 
 TEST_F(Evaluator, DeclaringANameTwiceReportsError299) {

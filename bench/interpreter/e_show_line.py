@@ -1,0 +1,7 @@
+
+
+def main():
+    print("こんにちは")
+
+
+main()
