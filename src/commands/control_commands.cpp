@@ -33,16 +33,16 @@ qint8 RoleOf(LineRecord& line) {
     return line.LoopRole;
 }
 
-double VariableNumber(Kvs& kvs, const QString& name) {
-    if (const Variable* v = kvs.FindVariable(name)) {
+double VariableNumber(Kvs& kvs, const QString& name, VariableLookupCache& cache) {
+    if (const Variable* v = kvs.FindVariable(name, cache)) {
         if (const auto n = v->Number()) return *n;
         return num::ToNumber(v->Text());
     }
     return num::ToNumber(kvs.EvaluateValue(name));
 }
 
-void StoreNumber(Kvs& kvs, const QString& name, double value) {
-    if (Variable* v = kvs.FindVariable(name)) v->SetNumber(value);
+void StoreNumber(Kvs& kvs, const QString& name, double value, VariableLookupCache& cache) {
+    if (Variable* v = kvs.FindVariable(name, cache)) v->SetNumber(value);
     else kvs.AssignVariable(name, num::NumberToText(value));
 }
 
@@ -158,10 +158,11 @@ void CmdLoop(LineRecord& line, RunContext& ctx) {
     if (endless) hasCount = false;
     const bool hasLimit = !limitText.isEmpty();
     const double limit = hasLimit ? kvs.EvaluateNumber(limitText) : 0;
+    VariableLookupCache counterLookup;
     if (!counter.isEmpty()) {
-        const double start = startText.isEmpty() ? VariableNumber(kvs, counter)
+        const double start = startText.isEmpty() ? VariableNumber(kvs, counter, counterLookup)
                                                  : kvs.EvaluateNumber(startText);
-        StoreNumber(kvs, counter, start);
+        StoreNumber(kvs, counter, start, counterLookup);
     }
 
     // A one-line body: the statements in 「」, parsed once.
@@ -196,8 +197,8 @@ void CmdLoop(LineRecord& line, RunContext& ctx) {
             if (kvs.StopRequested || kvs.ExitRequested || kvs.LeaveLoop) break;
         }
         if (!counter.isEmpty()) {
-            const double before = VariableNumber(kvs, counter);
-            StoreNumber(kvs, counter, before + 1);
+            const double before = VariableNumber(kvs, counter, counterLookup);
+            StoreNumber(kvs, counter, before + 1, counterLookup);
             if (hasLimit && before == limit) break;
         }
     }

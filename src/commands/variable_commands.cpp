@@ -15,16 +15,16 @@ QStringList Particles(std::initializer_list<const char16_t*> list) {
 }
 
 // The numeric value of a variable (an empty or unknown one counts as 0).
-double VariableNumber(Kvs& kvs, const QString& name) {
-    if (const Variable* v = kvs.FindVariable(name)) {
+double VariableNumber(Kvs& kvs, const QString& name, VariableLookupCache& cache) {
+    if (const Variable* v = kvs.FindVariable(name, cache)) {
         if (const auto n = v->Number()) return *n;
         return num::ToNumber(v->Text());
     }
     return num::ToNumber(kvs.EvaluateValue(name));
 }
 
-void StoreNumber(Kvs& kvs, const QString& name, double value) {
-    if (Variable* v = kvs.FindVariable(name)) v->SetNumber(value);
+void StoreNumber(Kvs& kvs, const QString& name, double value, VariableLookupCache& cache) {
+    if (Variable* v = kvs.FindVariable(name, cache)) v->SetNumber(value);
     else kvs.AssignVariable(name, num::NumberToText(value));
 }
 
@@ -55,8 +55,8 @@ void CmdAdd(LineRecord& line, RunContext& ctx) {
         kvs.ReportError(35, kIconInformation);
         return;
     }
-    const double amount = args[1].isEmpty() ? 1.0 : kvs.EvaluateNumber(args[1]);
-    StoreNumber(kvs, name, VariableNumber(kvs, name) + amount);
+    const double amount = args[1].isEmpty() ? 1.0 : kvs.EvaluateNumber(args[1], &line.Lookups[1]);
+    StoreNumber(kvs, name, VariableNumber(kvs, name, line.Lookups[0]) + amount, line.Lookups[0]);
 }
 
 void CmdSubtract(LineRecord& line, RunContext& ctx) {
@@ -68,8 +68,8 @@ void CmdSubtract(LineRecord& line, RunContext& ctx) {
         kvs.ReportError(35, kIconInformation);
         return;
     }
-    const double amount = args[1].isEmpty() ? 1.0 : kvs.EvaluateNumber(args[1]);
-    StoreNumber(kvs, name, VariableNumber(kvs, name) - amount);
+    const double amount = args[1].isEmpty() ? 1.0 : kvs.EvaluateNumber(args[1], &line.Lookups[1]);
+    StoreNumber(kvs, name, VariableNumber(kvs, name, line.Lookups[0]) - amount, line.Lookups[0]);
 }
 
 void CmdCalculate(LineRecord& line, RunContext& ctx) {

@@ -98,6 +98,47 @@ bool AllInCodeRange(const QString& text, int low, int high) {
     return true;
 }
 
+// Finds the operands and the comparison of a condition.
+ParsedComparison AnalyseComparison(const QString& condition, int defaultCode) {
+    ParsedComparison out;
+    QString text = condition;
+    int code = TakeTrailingWord(text);
+    if (code < 0) code = defaultCode;
+
+    // The subject separator, from the second character on.
+    qsizetype sep = -1;
+    qsizetype rightStart = -1;
+    static const QStringView kSeparators[][2] = {
+        {u"は、", u"は、"}, {u"は ", u"は　"}, {u"が ", u"が　"}, {u"が、", u"が、"}};
+    for (const auto& forms : kSeparators) {
+        for (QStringView form : forms) {
+            const qsizetype pos = FindOutsideBrackets(text, form, 1);
+            if (pos >= 1 && (sep < 0 || pos < sep)) sep = pos;
+        }
+        if (sep >= 0) {
+            rightStart = sep + 2;
+            break;
+        }
+    }
+    if (sep < 0 && (code == kEqual || code == kNotEqual)) {
+        for (const Operator& op : kOperators) {
+            const qsizetype pos = FindOutsideBrackets(text, op.text, 0);
+            if (pos >= 0) {
+                sep = pos;
+                rightStart = pos + op.text.size();
+                code = op.code;
+                break;
+            }
+        }
+    }
+    if (sep < 0) return out;
+    out.valid = true;
+    out.code = code;
+    out.left = text.left(sep);
+    out.right = TrimBlanks(text.mid(rightStart));
+    return out;
+}
+
 } // namespace
 
 bool Kvs::EvaluateComparison(const QString& leftValue, const QString& rightText, int code) {
@@ -182,42 +223,18 @@ bool Kvs::EvaluateComparison(const QString& leftValue, const QString& rightText,
 }
 
 bool Kvs::ParseComparison(const QString& condition, int defaultCode) {
-    QString text = condition;
-    int code = TakeTrailingWord(text);
-    if (code < 0) code = defaultCode;
-
-    // The subject separator, from the second character on.
-    qsizetype sep = -1;
-    qsizetype rightStart = -1;
-    static const QStringView kSeparators[][2] = {
-        {u"は、", u"は、"}, {u"は ", u"は　"}, {u"が ", u"が　"}, {u"が、", u"が、"}};
-    for (const auto& forms : kSeparators) {
-        for (QStringView form : forms) {
-            const qsizetype pos = FindOutsideBrackets(text, form, 1);
-            if (pos >= 1 && (sep < 0 || pos < sep)) sep = pos;
-        }
-        if (sep >= 0) {
-            rightStart = sep + 2;
-            break;
-        }
+    const QString key = QString::number(defaultCode) + u'|' + condition;
+    auto cached = comparisonCache_.find(key);
+    if (cached == comparisonCache_.end()) {
+        if (comparisonCache_.size() >= 20000) comparisonCache_.clear();
+        cached = comparisonCache_.emplace(key, AnalyseComparison(condition, defaultCode)).first;
     }
-    if (sep < 0 && (code == kEqual || code == kNotEqual)) {
-        for (const Operator& op : kOperators) {
-            const qsizetype pos = FindOutsideBrackets(text, op.text, 0);
-            if (pos >= 0) {
-                sep = pos;
-                rightStart = pos + op.text.size();
-                code = op.code;
-                break;
-            }
-        }
-    }
-    if (sep < 0) {
+    const ParsedComparison parsed = cached->second; // evaluation may clear the cache
+    if (!parsed.valid) {
         ReportError(3, kIconWarning);
         return false;
     }
-    const QString left = EvaluateValue(text.left(sep));
-    return EvaluateComparison(left, TrimBlanks(text.mid(rightStart)), code);
+    return EvaluateComparison(EvaluateValue(parsed.left), parsed.right, parsed.code);
 }
 
 bool Kvs::EvaluateCondition(const QString& text, int defaultCode, bool any) {

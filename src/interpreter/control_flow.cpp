@@ -62,37 +62,48 @@ bool Kvs::BuildIfTable(ProgramRecord& program) {
 }
 
 void Kvs::IfStatement(const QString& object, qint32 lineIndex, qint32 program) {
-    qsizetype nara = object.indexOf(u"なら");
-    if (nara < 0) {
+    auto cached = ifCache_.find(object);
+    if (cached == ifCache_.end()) {
+        if (ifCache_.size() >= 20000) ifCache_.clear();
+        ParsedIf parsed;
+        const qsizetype nara = object.indexOf(u"なら");
+        parsed.hasNara = nara >= 0;
+        if (parsed.hasNara) {
+            QString condition = TrimTrailingBlanks(object.left(nara));
+            if (condition.endsWith(u'、')) condition.chop(1);
+            if (condition.endsWith(u"のどれか")) {
+                condition.chop(4);
+                parsed.any = true;
+            } else if (condition.endsWith(u"でない")) {
+                // "…でないなら": the condition is negated.
+                condition.chop(3);
+                parsed.negate = true;
+            }
+            parsed.condition = TrimTrailingBlanks(condition);
+            // Then-part: one separator character after "なら" is skipped; an else-part
+            // follows "でないなら".
+            const qsizetype thenStart = nara + 3;
+            const qsizetype otherwise = object.indexOf(u"でないなら", nara + 2);
+            if (otherwise >= 0) {
+                parsed.thenPart = object.mid(thenStart, otherwise - 1 - thenStart);
+                parsed.elsePart = object.mid(otherwise + 6);
+            } else {
+                parsed.thenPart = object.mid(thenStart);
+            }
+        }
+        cached = ifCache_.emplace(object, std::move(parsed)).first;
+    }
+    // A copy: running the statement may clear the cache.
+    const ParsedIf parts = cached->second;
+    if (!parts.hasNara) {
         ReportError(2, kIconInformation);
         return;
     }
-    QString condition = TrimTrailingBlanks(object.left(nara));
-    if (condition.endsWith(u'、')) condition.chop(1);
-    bool any = false;
-    bool negate = false;
-    if (condition.endsWith(u"のどれか")) {
-        condition.chop(4);
-        any = true;
-    } else if (condition.endsWith(u"でない")) {
-        // "…でないなら": the condition is negated.
-        condition.chop(3);
-        negate = true;
-    }
-    // Then-part: one separator character after "なら" is skipped; an else-part follows
-    // "でないなら".
-    const qsizetype thenStart = nara + 3;
-    QString thenPart, elsePart;
-    const qsizetype otherwise = object.indexOf(u"でないなら", nara + 2);
-    if (otherwise >= 0) {
-        thenPart = object.mid(thenStart, otherwise - 1 - thenStart);
-        elsePart = object.mid(otherwise + 6);
-    } else {
-        thenPart = object.mid(thenStart);
-    }
+    const QString& thenPart = parts.thenPart;
+    const QString& elsePart = parts.elsePart;
 
-    bool result = EvaluateCondition(TrimTrailingBlanks(condition), 0, any);
-    if (negate) result = !result;
+    bool result = EvaluateCondition(parts.condition, 0, parts.any);
+    if (parts.negate) result = !result;
 
     if (!TrimBlanks(thenPart).isEmpty() || !TrimBlanks(elsePart).isEmpty()) {
         const QString& part = result ? thenPart : elsePart;

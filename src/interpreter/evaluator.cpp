@@ -70,6 +70,37 @@ int Precedence(int code) {
     }
 }
 
+// Whether any character but the last is an operator outside 「」 and （） (a pair protects
+// only when the text holds as many of its openers as of its closers).
+bool HasOperatorOutsideBrackets(const QString& text) {
+    const qsizetype n = text.size();
+    qsizetype firstOperator = -1;
+    qsizetype quotes[2] = {0, 0}, parens[2] = {0, 0};
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'「') ++quotes[0];
+        else if (c == u'」') ++quotes[1];
+        else if (c == u'（') ++parens[0];
+        else if (c == u'）') ++parens[1];
+        else if (firstOperator < 0 && i + 1 < n && IsOperatorChar(c)) firstOperator = i;
+    }
+    if (firstOperator < 0) return false;
+    const bool quotesCount = quotes[0] > 0 && quotes[0] == quotes[1];
+    const bool parensCount = parens[0] > 0 && parens[0] == parens[1];
+    if (!quotesCount && !parensCount) return true;
+    qsizetype quoteDiff = 0, parenDiff = 0;
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'「') ++quoteDiff;
+        else if (c == u'」') --quoteDiff;
+        else if (c == u'（') ++parenDiff;
+        else if (c == u'）') --parenDiff;
+        else if (IsOperatorChar(c) && !(quotesCount && quoteDiff != 0) && !(parensCount && parenDiff != 0))
+            return true;
+    }
+    return false;
+}
+
 // A term that evaluation would resolve as a plain name: no brackets, quotes, operators,
 // concatenation or blanks.
 bool IsPlainName(const QString& token) {
@@ -120,23 +151,120 @@ double RoundResult(double v) {
     return std::isfinite(rounded) ? rounded : v;
 }
 
+// What evaluation does with a text, decided once per text: the steps before any name is
+// looked up depend on the text alone.
+TermForm ClassifyTerm(const QString& input) {
+    TermForm form;
+    // 1. A numeric text is its own value (one enclosing pair of parentheses removed).
+    if (num::IsNumeric(input)) {
+        form.kind = TermForm::Literal;
+        form.text = ((input.startsWith(u'(') && input.endsWith(u')')) ||
+                     (input.startsWith(u'（') && input.endsWith(u'）')))
+                        ? input.mid(1, input.size() - 2)
+                        : input;
+        return form;
+    }
+    // 2. Half-width blanks around the text do not count.
+    QString text = TrimBlanks(input);
+    if (text.isEmpty()) {
+        form.kind = TermForm::Literal;
+        return form;
+    }
+    // 3. Concatenation at each "＆" outside brackets, left to right.
+    static constexpr BracketSet kConcatBrackets{u"（(「", u"）)」"};
+    if (text.contains(u'＆')) {
+        const qsizetype amp = FindOutsideBrackets(text, u"＆", 0, kConcatBrackets);
+        if (amp >= 0) {
+            form.kind = TermForm::Concat;
+            form.parts.append(text.left(amp));
+            QString rest = text.mid(amp + 1);
+            while (true) {
+                const QString trimmed = TrimBlanks(rest);
+                const qsizetype next = num::IsNumeric(trimmed)
+                                           ? -1
+                                           : FindOutsideBrackets(trimmed, u"＆", 0, kConcatBrackets);
+                if (next < 0) {
+                    form.parts.append(rest);
+                    return form;
+                }
+                form.parts.append(trimmed.left(next));
+                rest = trimmed.mid(next + 1);
+            }
+        }
+    }
+    // 4. Quoted text, with values embedded in ［］.
+    if (text.size() >= 2 && text.startsWith(u'「') && text.endsWith(u'」')) {
+        if (text.contains(u'［')) {
+            form.kind = TermForm::Interpolate;
+            form.text = text;
+        } else {
+            form.kind = TermForm::Literal;
+            form.text = text.mid(1, text.size() - 2);
+        }
+        return form;
+    }
+    // 5. A name written in ［］.
+    if (text.size() >= 2 && text.startsWith(u'［') && text.endsWith(u'］')) {
+        text = text.mid(1, text.size() - 2);
+        if (text.isEmpty()) {
+            form.kind = TermForm::Literal;
+            return form;
+        }
+    }
+    // 6. Arithmetic when an operator stands outside 「」 and （）.
+    if (HasOperatorOutsideBrackets(text)) {
+        form.kind = TermForm::Arithmetic;
+        form.text = text;
+        return form;
+    }
+    // 7. A call or an indexed name ends with its bracket.
+    form.text = text;
+    if (text.endsWith(u'）') || text.endsWith(u')')) {
+        qsizetype open = text.indexOf(u'（');
+        if (open < 0) open = text.indexOf(u'(');
+        if (open == 0) {
+            form.kind = TermForm::Inner;
+            form.text = text.mid(1, text.size() - 2);
+            return form;
+        }
+        if (open > 0) {
+            form.kind = TermForm::Call;
+            form.name = text.left(open);
+            form.args = text.mid(open + 1, text.size() - open - 2);
+            return form;
+        }
+    }
+    // 8. A plain name.
+    form.kind = TermForm::Name;
+    form.name = text;
+    form.plain = IsPlainName(text);
+    return form;
+}
+
 } // namespace
 
-double Kvs::EvaluateNumber(const QString& text) {
-    if (IsPlainName(text))
-        if (const Variable* v = FindVariable(text))
-            if (const auto n = v->Number()) return *n;
+double Kvs::EvaluateNumber(const QString& text, VariableLookupCache* cache) {
+    // A plain name that is a variable: its number, without the steps of evaluation. The
+    // cache is only ever filled for plain names.
+    const Variable* v = nullptr;
+    if (cache && LookupStillValid(*cache)) v = cache->variable;
+    else if (IsPlainName(text)) v = cache ? FindVariable(text, *cache) : FindVariable(text);
+    if (v)
+        if (const auto n = v->Number()) return *n;
     return num::ToNumber(EvaluateValue(text));
 }
 
 QString Kvs::EvaluateValue(const QString& input) {
-    // 1. A numeric text is its own value (one enclosing pair of parentheses removed).
-    if (num::IsNumeric(input)) {
-        if ((input.startsWith(u'(') && input.endsWith(u')')) ||
-            (input.startsWith(u'（') && input.endsWith(u'）')))
-            return input.mid(1, input.size() - 2);
-        return input;
+    std::shared_ptr<TermForm> form;
+    if (const auto it = termCache_.find(input); it != termCache_.end()) {
+        form = it->second;
+    } else {
+        if (termCache_.size() >= 50000) termCache_.clear();
+        form = std::make_shared<TermForm>(ClassifyTerm(input));
+        termCache_.emplace(input, form);
     }
+    if (form->kind == TermForm::Literal) return form->text;
+
     if (evaluationDepth_ >= kMaxEvaluationDepth) {
         ReportError(999, kIconError, QStringLiteral("スタック領域が不足しています。"));
         return QString();
@@ -147,35 +275,14 @@ QString Kvs::EvaluateValue(const QString& input) {
         ~DepthGuard() { --depth; }
     } guard(evaluationDepth_);
 
-    // 2. Half-width blanks around the text do not count.
-    QString text = TrimBlanks(input);
-    if (text.isEmpty()) return QString();
-
-    // 3. Concatenation at each "＆" outside brackets, left to right.
-    static constexpr BracketSet kConcatBrackets{u"（(「", u"）)」"};
-    if (text.contains(u'＆')) {
-        qsizetype amp = FindOutsideBrackets(text, u"＆", 0, kConcatBrackets);
-        if (amp >= 0) {
-            QString result = EvaluateValue(text.left(amp));
-            QString rest = text.mid(amp + 1);
-            while (true) {
-                const QString trimmed = TrimBlanks(rest);
-                const qsizetype next = num::IsNumeric(trimmed)
-                                           ? -1
-                                           : FindOutsideBrackets(trimmed, u"＆", 0, kConcatBrackets);
-                if (next < 0) {
-                    result += EvaluateValue(rest);
-                    return result;
-                }
-                result += EvaluateValue(trimmed.left(next));
-                rest = trimmed.mid(next + 1);
-            }
-        }
+    switch (form->kind) {
+    case TermForm::Concat: {
+        QString result;
+        for (const QString& part : form->parts) result += EvaluateValue(part);
+        return result;
     }
-
-    // 4. Quoted text, with values embedded in ［］.
-    if (text.startsWith(u'「') && text.endsWith(u'」') && text.size() >= 2) {
-        if (!text.contains(u'［')) return text.mid(1, text.size() - 2);
+    case TermForm::Interpolate: {
+        QString text = form->text;
         qsizetype from = 0;
         while (true) {
             const qsizetype open = text.indexOf(u'［', from);
@@ -190,65 +297,56 @@ QString Kvs::EvaluateValue(const QString& input) {
         }
         return text.mid(1, text.size() - 2);
     }
-
-    // 5. A name written in ［］.
-    if (text.size() >= 2 && text.startsWith(u'［') && text.endsWith(u'］')) {
-        text = text.mid(1, text.size() - 2);
-        if (text.isEmpty()) return text;
+    case TermForm::Arithmetic:
+        return num::NumberToText(EvaluateArithmetic(form->text));
+    case TermForm::Inner:
+        return EvaluateValue(form->text);
+    case TermForm::Call:
+    case TermForm::Name:
+        return EvaluateTerm(*form);
+    default:
+        return form->text;
     }
-
-    // 6. Arithmetic when an operator stands outside 「」 and （）.
-    static constexpr BracketSet kArithmeticBrackets{u"「（", u"」）"};
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (IsOperatorChar(text[i]) && !IsInsideBrackets(text, i, kArithmeticBrackets))
-            return num::NumberToText(EvaluateArithmetic(text));
-    }
-    return EvaluateTerm(text);
 }
 
 // Steps 7 to 12 of evaluation: calls, indexed names and plain names.
-QString Kvs::EvaluateTerm(const QString& text) {
-    QString name = text;
-    QString args;
-    bool hasArgs = false;
-    if (text.endsWith(u'）') || text.endsWith(u')')) {
-        qsizetype open = text.indexOf(u'（');
-        if (open < 0) open = text.indexOf(u'(');
-        if (open == 0) return EvaluateValue(text.mid(1, text.size() - 2));
-        if (open > 0) {
-            name = text.left(open);
-            args = text.mid(open + 1, text.size() - open - 2);
-            hasArgs = true;
+QString Kvs::EvaluateTerm(TermForm& form) {
+    const bool hasArgs = form.kind == TermForm::Call;
+    const QString& name = form.name;
+    if (hasArgs) {
+        bool notFound = true;
+        const QString value = GetVariable(name, &notFound, form.args);
+        if (!notFound) return value;
+    } else {
+        if (form.plain) {
+            if (const Variable* v = FindVariable(name, form.lookup)) return v->Text();
+        }
+        if (!form.plain || name.contains(u'の')) {
             bool notFound = true;
-            const QString value = GetVariable(name, &notFound, args);
+            const QString value = GetVariable(name, &notFound);
             if (!notFound) return value;
         }
-    }
-    if (!hasArgs) {
-        bool notFound = true;
-        const QString value = GetVariable(name, &notFound);
-        if (!notFound) return value;
         if (ActiveNameTable != 0 && HasResource(ActiveNameTable, name))
             return LookupResource(ActiveNameTable, name);
     }
     {
         bool notFound = true;
-        const QString value = CallFunction(name, &notFound, args);
+        const QString value = CallFunction(name, &notFound, form.args);
         if (!notFound) return value;
     }
     if (!hasArgs) {
         QString value;
-        if (objects_->GetProperty(text, value)) return value;
+        if (objects_->GetProperty(form.text, value)) return value;
     }
     if (HasProcedure(name)) {
-        CallProcedure(name, args, nullptr);
+        CallProcedure(name, form.args, nullptr);
         return LastResult;
     }
-    if (hasArgs) ReportError(6, kIconInformation, text);
+    if (hasArgs) ReportError(6, kIconInformation, form.text);
     if (Error.Mode == kErrorReport)
         ReportErrorText(QStringLiteral("%1は、変数ですが何も保存されていません"), 0, kIconQuestion,
-                        text);
-    return text;
+                        form.text);
+    return form.text;
 }
 
 const Postfix& Kvs::CompileArithmetic(const QString& text) {
@@ -339,7 +437,7 @@ const Postfix& Kvs::CompileArithmetic(const QString& text) {
 
 double Kvs::OperandValue(const PostfixToken& token) {
     if (token.kind == PostfixToken::Name) {
-        if (const Variable* v = FindVariable(token.text)) {
+        if (const Variable* v = FindVariable(token.text, const_cast<VariableLookupCache&>(token.lookup))) {
             const auto n = v->Number();
             return n ? *n : 0.0;
         }

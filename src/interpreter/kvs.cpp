@@ -97,6 +97,10 @@ void Kvs::Reset() {
     ProcedureVariables = nullptr;
     ActiveNameTable = 0;
     arithmeticCache_.clear();
+    statementCache_.clear();
+    termCache_.clear();
+    comparisonCache_.clear();
+    ifCache_.clear();
     globals_ = std::make_unique<VariableTable>();
     procedures_.Clear();
     CurrentLine = 0;
@@ -156,9 +160,17 @@ void Kvs::Run(const QString& program, qint32 flag, const QString& fileName, bool
     CommandLineValue.clear();
 }
 
+std::shared_ptr<LineRecord> Kvs::ParsedStatement(const QString& text) {
+    if (const auto it = statementCache_.find(text); it != statementCache_.end()) return it->second;
+    if (statementCache_.size() >= 20000) statementCache_.clear();
+    auto record = std::make_shared<LineRecord>(ParseLine(text, Settings));
+    statementCache_.emplace(text, record);
+    return record;
+}
+
 void Kvs::RunComnd(const QString& statement) {
-    LineRecord line = ParseLine(statement, Settings);
-    ExecuteLine(line);
+    const std::shared_ptr<LineRecord> line = ParsedStatement(statement);
+    ExecuteLine(*line);
 }
 
 void Kvs::DoStop() {
@@ -285,9 +297,9 @@ void Kvs::RunMultiStatement(const QString& text) {
             continue;
         }
         frame.remaining = frame.remaining.mid(dot + 1);
-        LineRecord line = ParseLine(before, Settings);
-        if (line.Kind == kMultiStatement) frames.push_back({before, false});
-        else ExecuteLine(line);
+        const std::shared_ptr<LineRecord> line = ParsedStatement(before);
+        if (line->Kind == kMultiStatement) frames.push_back({before, false});
+        else ExecuteLine(*line);
     }
 }
 

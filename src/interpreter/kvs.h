@@ -49,11 +49,37 @@ struct ErrorState {
 
 // A script procedure: its name as written, its parameter list, the first line of its body
 // and the program that holds it.
+struct ProcedureParameter {
+    QString Name;
+    QString Particle; // empty: positional
+};
+
 struct ProcedureInfo {
     QString Name;
     QString Value;
     qint32 FuncPnt = 0;
     qint32 Num = 0;
+    // The parameter list, parsed once; false when it is malformed.
+    std::vector<ProcedureParameter> Parameters;
+    bool ParametersValid = true;
+};
+
+// A condition analysed once: where its operands are and which comparison it is.
+struct ParsedComparison {
+    bool valid = false;
+    int code = 0;
+    QString left;
+    QString right;
+};
+
+// An if statement's text analysed once.
+struct ParsedIf {
+    bool hasNara = false;
+    QString condition;
+    bool any = false;
+    bool negate = false;
+    QString thenPart;
+    QString elsePart;
 };
 
 // The procedures by name (ignoring case); a later definition replaces an earlier one.
@@ -77,8 +103,20 @@ struct PostfixToken {
     quint8 op = 0;     // operator code 1..7 (+ - * / ^ % \)
     double number = 0; // constant value
     QString text;      // a name or another term, evaluated at run time
+    VariableLookupCache lookup; // for names
 };
 using Postfix = std::vector<PostfixToken>;
+
+// What evaluation does with a text (decided once per text).
+struct TermForm {
+    enum Kind : quint8 { Literal, Concat, Interpolate, Arithmetic, Inner, Call, Name } kind = Literal;
+    QString text;  // the value, the quoted text, the expression, the inner text or the term
+    QString name;  // a call's or a plain name's name
+    QString args;  // a call's argument text
+    QStringList parts; // concatenated parts
+    bool plain = false; // a plain name: looked up as a variable first
+    VariableLookupCache lookup;
+};
 
 class Kvs {
 public:
@@ -114,13 +152,15 @@ public:
     QStringList GetArguments(LineRecord& line, const QStringList& particles);
     // Cuts a comma list; items evaluated when asked, then decoded.
     QStringList SplitList(const QString& text, bool evaluate);
+    // The evaluated pieces of an index: SplitList with evaluation, quicker for one term.
+    QStringList IndexPieces(const QString& index);
 
     // ---- Expressions
     QString EvaluateValue(const QString& text);
     double EvaluateArithmetic(const QString& text);
     // An evaluated value read as a number: numeric text by its value, else its leading
     // number after narrowing (0 when none).
-    double EvaluateNumber(const QString& text);
+    double EvaluateNumber(const QString& text, VariableLookupCache* cache = nullptr);
 
     // ---- Conditions (codes: 0 equal ... 5 less or equal; see conditions.cpp)
     bool ParseComparison(const QString& condition, int defaultCode);
@@ -131,6 +171,19 @@ public:
     // ---- Variables
     // The variable of that name in the procedure, file or global scope; null when none.
     Variable* FindVariable(const QString& name);
+    // The same, remembering the answer in a cache of the caller (a line, a loop).
+    bool LookupStillValid(const VariableLookupCache& cache) const {
+        return cache.epoch == VariableTable::Epoch() && cache.procedureScope == ProcedureVariables &&
+               cache.program == CurrentProgram;
+    }
+    Variable* FindVariable(const QString& name, VariableLookupCache& cache) {
+        if (LookupStillValid(cache)) return cache.variable;
+        cache.variable = FindVariable(name);
+        cache.epoch = VariableTable::Epoch();
+        cache.procedureScope = ProcedureVariables;
+        cache.program = CurrentProgram;
+        return cache.variable;
+    }
     QString GetVariable(const QString& name, bool* notFound, const QString& index = QString());
     void AssignVariable(const QString& name, const QString& value);
     VariableTable& CurrentFileVariables(); // created on first use
@@ -223,10 +276,13 @@ private:
     void Reset();
     void DispatchCommand(LineRecord& line);
     void RunMultiStatement(const QString& text);
+    // A statement text analysed once; held by shared pointer so that a record stays alive
+    // while it runs even if the cache is cleared.
+    std::shared_ptr<LineRecord> ParsedStatement(const QString& text);
     void AssignInPlaceOrEvaluate(LineRecord& line);
     const Postfix& CompileArithmetic(const QString& text);
     double OperandValue(const PostfixToken& token);
-    QString EvaluateTerm(const QString& text);
+    QString EvaluateTerm(TermForm& form);
     bool CountStep();
     bool StackIsLow() const;
     void RunProcedureBody(const ProcedureInfo& entry, quint64 objectId);
@@ -239,6 +295,10 @@ private:
     std::unique_ptr<SystemService> nullSystem_;
     std::unique_ptr<VariableTable> globals_;
     ProcedureTable procedures_;
+    std::unordered_map<QString, std::shared_ptr<LineRecord>, NameHash> statementCache_;
+    std::unordered_map<QString, std::shared_ptr<TermForm>, NameHash> termCache_;
+    std::unordered_map<QString, ParsedComparison, NameHash> comparisonCache_;
+    std::unordered_map<QString, ParsedIf, NameHash> ifCache_;
     std::unordered_map<QString, std::shared_ptr<Postfix>, NameHash> arithmeticCache_;
     int evaluationDepth_ = 0;
     quint64 stepLimit_ = 0;

@@ -13,10 +13,7 @@ namespace {
 
 const QString kHeader = QStringLiteral("手順は　");
 
-struct Parameter {
-    QString name;
-    QString particle; // empty: positional
-};
+using Parameter = ProcedureParameter;
 
 // Parses a parameter list; false when an unmarked ［］ item follows a positional item.
 bool ParseParameters(const QString& list, std::vector<Parameter>& out) {
@@ -29,13 +26,13 @@ bool ParseParameters(const QString& list, std::vector<Parameter>& out) {
         Parameter p;
         const qsizetype close = item.indexOf(u'］');
         if (close >= 0) {
-            p.name = TrimBlanks(StripEnclosing(item.left(close + 1), u'［', u'］'));
-            p.particle = TrimBlanks(item.mid(close + 1));
-            if (p.particle.isEmpty() && previousPositional) return false;
+            p.Name = TrimBlanks(StripEnclosing(item.left(close + 1), u'［', u'］'));
+            p.Particle = TrimBlanks(item.mid(close + 1));
+            if (p.Particle.isEmpty() && previousPositional) return false;
         } else {
-            p.name = item;
+            p.Name = item;
         }
-        previousPositional = p.particle.isEmpty();
+        previousPositional = p.Particle.isEmpty();
         out.push_back(p);
     }
     return true;
@@ -112,7 +109,9 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
         CurrentLine = savedLine;
         CurrentProgram = savedProgram;
         if (invalid) return;
-        procedures_.Add({name, params, qint32(i + 1), index});
+        ProcedureInfo info{name, params, qint32(i + 1), index, {}, true};
+        info.ParametersValid = ParseParameters(params, info.Parameters);
+        procedures_.Add(std::move(info));
     }
 }
 
@@ -128,10 +127,10 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
 
     // Every call has its own procedure variables (parameters and "ここだけの変数").
     auto locals = std::make_unique<VariableTable>();
-    std::vector<Parameter> params;
+    const std::vector<Parameter>& params = entry.Parameters;
     std::vector<QString> remembered; // phrases that named variables (copy-back)
     if (!entry.Value.isEmpty()) {
-        if (!ParseParameters(entry.Value, params)) {
+        if (!entry.ParametersValid) {
             ReportErrorText(QStringLiteral("手順の（ ）で囲まれた必要な情報の指定が正しくありません。"),
                             99, kIconWarning);
             return true;
@@ -139,8 +138,8 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
         bool positional = false;
         QStringList particles;
         for (const Parameter& p : params) {
-            if (p.particle.isEmpty()) positional = true;
-            else particles.append(p.particle);
+            if (p.Particle.isEmpty()) positional = true;
+            else particles.append(p.Particle);
         }
         QStringList phrases;
         if (positional) {
@@ -166,7 +165,7 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
             } else {
                 value = EvaluateValue(phrase);
             }
-            locals->FindOrCreate(params[i].name).Set(value);
+            locals->FindOrCreate(params[i].Name).Set(value);
         }
     } else if (commandLine ? commandLine->WorkText.contains(kSplitMark) : !argumentText.isEmpty()) {
         const QString kind = commandLine ? QStringLiteral("命令") : QStringLiteral("関数");
@@ -186,7 +185,7 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
     if (entry.Name.startsWith(u'!') && finished) {
         for (size_t i = 0; i < params.size(); ++i) {
             if (remembered[i].isEmpty()) continue;
-            const Variable* v = finished->Find(params[i].name);
+            const Variable* v = finished->Find(params[i].Name);
             if (!v) continue;
             QString value = v->Text();
             if (const qsizetype nul = value.indexOf(QChar(0)); nul >= 0) value.truncate(nul);

@@ -57,6 +57,11 @@ struct LineRecord {
     const QChar* LastSplitWork = nullptr; // WorkText's data when that split was made
     qsizetype LastSplitSize = -1;
     QStringList LastSplitPieces; // the phrases and particles of the last split
+    VariableLookupCache Lookups[2]; // variables the line's handler names
+    // "AはA＆X" with a constant X: the text X appends, analysed once (-1 not yet, 0 no).
+    qint8 AppendForm = -1;
+    QString AppendText;
+    std::vector<qsizetype> AppendSeparators;
 };
 
 struct ProgramRecord {

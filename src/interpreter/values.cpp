@@ -59,7 +59,34 @@ QString ReplaceItem(const QString& list, qint64 n, const QString& item) {
     return value.left(start) + item + value.mid(end);
 }
 
+// A name that evaluation resolves as a variable of that name: no brackets, quotes,
+// blanks, "の" or concatenation, and not a number.
+bool IsPlainVariableName(const QString& name) {
+    if (name.isEmpty() || num::IsNumeric(name)) return false;
+    for (QChar c : name) {
+        switch (c.unicode()) {
+        case u'「': case u'」': case u'［': case u'］': case u'（': case u'）': case u'(':
+        case u')': case u'＆': case u' ': case u'の': case u'＋': case u'－': case u'＊':
+        case u'×': case u'／': case u'÷': case u'＾': case u'％': case u'￥': case u'+': case u'-':
+        case u'*': case u'/': case u'^': case u'%': case u'\\':
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+QStringList Kvs::IndexPieces(const QString& index) {
+    // The common index is one term without separators: no list to cut.
+    for (QChar c : index)
+        if (c == u',' || c == u'、' || c == u'，') return SplitList(index, true);
+    if (IsPlainVariableName(index))
+        if (const Variable* v = FindVariable(index)) return {DecodeItem(v->Text())};
+    return {DecodeItem(EvaluateValue(index))};
+}
 
 Variable* Kvs::FindVariable(const QString& name) {
     if (ProcedureVariables)
@@ -102,7 +129,7 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
     *notFound = false;
     if (index.isEmpty()) return value;
 
-    const QStringList pieces = SplitList(StripEnclosing(index, u'（', u'）'), true);
+    const QStringList pieces = IndexPieces(StripEnclosing(index, u'（', u'）'));
     const auto first = pieces.isEmpty() ? std::nullopt : num::ParseNumber(pieces[0]);
     if (!first) {
         const QString key = EvaluateValue(index);
@@ -155,7 +182,7 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
         Variable* var = FindVariable(target);
         // Read only where needed: holding a copy of the text would make an append copy it.
         const auto current = [var] { return var ? var->Text() : QString(); };
-        const QStringList pieces = SplitList(index, true);
+        const QStringList pieces = IndexPieces(index);
         const auto first = pieces.isEmpty() ? std::nullopt : num::ParseNumber(pieces[0]);
         if (!first) {
             const QString key = EvaluateValue(index);
@@ -239,25 +266,32 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
 }
 
 void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
-    // "AはA＆X" appends to A in place when X cannot run any code, so that a text grown
-    // piece by piece costs time in proportion to its length.
-    const QString& object = line.Object;
-    const qsizetype amp = object.indexOf(u'＆');
-    if (amp > 0 && object.indexOf(u'＆', amp + 1) < 0 && !line.Verb.contains(u'の') &&
-        !line.Verb.contains(u'（') && !line.Verb.contains(u'(') &&
-        TrimBlanks(QStringView(object).left(amp)) == line.Verb &&
-        !num::IsNumeric(line.Verb)) {
-        Variable* var = FindVariable(line.Verb);
-        const QString rest = TrimBlanks(object.mid(amp + 1));
-        const bool quoted = rest.size() >= 2 && rest.startsWith(u'「') && rest.endsWith(u'」') &&
-                            !rest.contains(u'［');
-        if (var && (quoted || num::IsNumeric(rest)) && !line.Verb.contains(u' ') &&
-            !line.Verb.contains(u'「') && !line.Verb.contains(u'［')) {
-            const QString added = EvaluateValue(rest);
-            const qsizetype oldSize = var->Text().size();
-            std::vector<qsizetype> seps = SeparatorsOf(added);
+    // "AはA＆X" with a constant X appends to A in place, so that a text grown piece by piece
+    // costs time in proportion to its length. X is analysed once per line.
+    if (line.AppendForm < 0) {
+        line.AppendForm = 0;
+        const QString& object = line.Object;
+        const qsizetype amp = object.indexOf(u'＆');
+        const QString& target = line.Verb;
+        if (amp > 0 && object.indexOf(u'＆', amp + 1) < 0 && IsPlainVariableName(target) &&
+            TrimBlanks(QStringView(object).left(amp)) == target) {
+            const QString rest = TrimBlanks(object.mid(amp + 1));
+            const bool quoted = rest.size() >= 2 && rest.startsWith(u'「') && rest.endsWith(u'」') &&
+                                !rest.contains(u'［');
+            if (quoted || num::IsNumeric(rest)) {
+                line.AppendForm = 1;
+                line.AppendText = EvaluateValue(rest);
+                line.AppendSeparators = SeparatorsOf(line.AppendText);
+            }
+        }
+    }
+    if (line.AppendForm == 1) {
+        if (Variable* var = FindVariable(line.Verb, line.Lookups[0])) {
+            QString& text = var->TextForAppend();
+            const qsizetype oldSize = text.size();
+            text.append(line.AppendText);
+            std::vector<qsizetype> seps = line.AppendSeparators;
             for (qsizetype& pos : seps) pos += oldSize;
-            var->TextForAppend().append(added);
             var->AppendedInPlace(seps);
             return;
         }

@@ -85,6 +85,16 @@ void Variable::AppendedInPlace(const std::vector<qsizetype>& newSeparators) {
     }
 }
 
+namespace {
+quint64 g_variableEpoch = 1;
+} // namespace
+
+quint64 VariableTable::Epoch() { return g_variableEpoch; }
+
+VariableTable::~VariableTable() {
+    if (!vars_.empty()) ++g_variableEpoch;
+}
+
 Variable* VariableTable::Find(const QString& name) {
     return const_cast<Variable*>(std::as_const(*this).Find(name));
 }
@@ -100,6 +110,7 @@ const Variable* VariableTable::Find(const QString& name) const {
 }
 
 Variable& VariableTable::Create(const QString& name) {
+    ++g_variableEpoch;
     Variable& v = vars_.emplace_back();
     v.Name = name;
     const QString key = FoldKey(name);

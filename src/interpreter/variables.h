@@ -72,6 +72,15 @@ private:
 // order. Addresses of variables stay valid for the table's life.
 class VariableTable {
 public:
+    VariableTable() = default;
+    ~VariableTable();
+    VariableTable(const VariableTable&) = delete;
+    VariableTable& operator=(const VariableTable&) = delete;
+
+    // Advances whenever a variable is created or a table with variables goes away, that is
+    // whenever a name may come to mean another variable.
+    static quint64 Epoch();
+
     Variable* Find(const QString& name);
     const Variable* Find(const QString& name) const;
     Variable& Create(const QString& name); // a new empty variable (replaces nothing)
@@ -84,6 +93,15 @@ private:
     std::unordered_map<QString, Variable*, NameHash> byKey_; // by folded name
     // Spellings found before: looked up without folding.
     mutable std::unordered_map<QString, Variable*, NameHash> bySpelling_;
+};
+
+// Where a name was last found: valid while the epoch, the procedure variables and the
+// program are the same.
+struct VariableLookupCache {
+    quint64 epoch = ~quint64(0);
+    const void* procedureScope = nullptr;
+    qint32 program = -1;
+    Variable* variable = nullptr;
 };
 
 // The list escape form of array items ("{" "}" "、" "," "，" CR LF) and its decoding.
