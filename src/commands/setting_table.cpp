@@ -70,8 +70,11 @@ void SetLocalVariables(LineRecord& line, RunContext& ctx) {
     Kvs& kvs = *ctx.Owner;
     VariableTable& scope = kvs.ProcedureVariables ? *kvs.ProcedureVariables
                                                   : kvs.CurrentFileVariables();
-    for (const QString& raw : kvs.SplitList(line.Object, false)) {
-        const QString name = TrimBlanks(raw);
+    if (!line.NamesCut) {
+        for (const QString& raw : kvs.SplitList(line.Object, false)) line.Names.append(TrimBlanks(raw));
+        line.NamesCut = true;
+    }
+    for (const QString& name : line.Names) {
         if (name.isEmpty()) continue;
         if (scope.Find(name)) {
             kvs.ReportErrorText(name + QStringLiteral("は、すでに利用されています。"), 299,

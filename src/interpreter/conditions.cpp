@@ -223,10 +223,12 @@ bool Kvs::EvaluateComparison(const QString& leftValue, const QString& rightText,
 }
 
 bool Kvs::ParseComparison(const QString& condition, int defaultCode) {
-    const QString key = QString::number(defaultCode) + u'|' + condition;
+    // Conditions of "もし" have the default code 0, the usual case: keyed by their text.
+    const QString key = defaultCode == 0 ? condition : QChar(0x0001) + QString::number(defaultCode) + u'|' + condition;
     auto cached = comparisonCache_.find(key);
     if (cached == comparisonCache_.end()) {
         if (comparisonCache_.size() >= 20000) comparisonCache_.clear();
+        // Keys of other codes start with U+0001, which the text of a line never holds.
         cached = comparisonCache_.emplace(key, AnalyseComparison(condition, defaultCode)).first;
     }
     const ParsedComparison parsed = cached->second; // evaluation may clear the cache

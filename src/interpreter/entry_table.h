@@ -23,6 +23,40 @@ struct NameHash {
     }
 };
 
+// Hash and equality of names without regard to letter case, for keyed tables: no folded
+// copy of a name is made.
+inline bool MayHaveCase(char16_t u) {
+    if (u >= 0x3000 && u < 0xA640) return false; // kana, kanji and CJK punctuation
+    return u < 0x0590 || (u >= 0x10A0 && u < 0x1100) || (u >= 0x13A0 && u < 0x1400) ||
+           (u >= 0x1C80 && u < 0x1CC0) || (u >= 0x1E00 && u < 0x2000) ||
+           (u >= 0x2100 && u < 0x2200) || (u >= 0x24B0 && u < 0x2500) ||
+           (u >= 0x2C00 && u < 0x2D30) || (u >= 0xA640 && u < 0xA800) ||
+           (u >= 0xAB70 && u < 0xABC0) || (u >= 0xFF21 && u <= 0xFF3A) ||
+           (u >= 0xD800 && u < 0xDC00);
+}
+struct FoldedHash {
+    size_t operator()(const QString& s) const noexcept {
+        quint64 h = 1469598103934665603ull;
+        const QChar* p = s.constData();
+        for (qsizetype i = 0, n = s.size(); i < n; ++i) {
+            char16_t u = p[i].unicode();
+            if (u < 0x80) {
+                if (u >= u'A' && u <= u'Z') u = char16_t(u + 32);
+            } else if (MayHaveCase(u)) {
+                u = QChar::toCaseFolded(u);
+            }
+            h ^= u;
+            h *= 1099511628211ull;
+        }
+        return size_t(h);
+    }
+};
+struct FoldedEqual {
+    bool operator()(const QString& a, const QString& b) const noexcept {
+        return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    }
+};
+
 // Case-insensitive key of a name. Avoids a copy when the name has no cased letter, which
 // is the common case for Japanese names.
 QString FoldKey(const QString& name);
@@ -57,13 +91,13 @@ public:
             e.Joshi = joshi;
             e.FuncPnt = handler;
             e.Order = int(entries_.size()) - 1;
-            byKey_.emplace(FoldKey(e.Name), &e); // the first form wins
+            byKey_.emplace(e.Name, &e); // the first form wins
         }
     }
 
     const Entry* Find(const QString& name) const {
         if (name.isEmpty()) return nullptr;
-        const auto it = byKey_.find(FoldKey(name));
+        const auto it = byKey_.find(name);
         return it == byKey_.end() ? nullptr : it->second;
     }
     bool Contains(const QString& name) const { return Find(name) != nullptr; }
@@ -77,7 +111,7 @@ public:
 
 private:
     std::deque<Entry> entries_;
-    std::unordered_map<QString, const Entry*, NameHash> byKey_;
+    std::unordered_map<QString, const Entry*, FoldedHash, FoldedEqual> byKey_;
 };
 
 } // namespace kvs

@@ -315,7 +315,7 @@ QString Kvs::EvaluateTerm(TermForm& form) {
     const QString& name = form.name;
     if (hasArgs) {
         bool notFound = true;
-        const QString value = GetVariable(name, &notFound, form.args);
+        const QString value = GetVariable(name, &notFound, form.args, &form.lookup);
         if (!notFound) return value;
     } else {
         if (form.plain) {

@@ -99,6 +99,7 @@ void Kvs::Reset() {
     arithmeticCache_.clear();
     statementCache_.clear();
     termCache_.clear();
+    indexedTargets_.clear();
     comparisonCache_.clear();
     ifCache_.clear();
     globals_ = std::make_unique<VariableTable>();

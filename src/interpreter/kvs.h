@@ -93,7 +93,7 @@ public:
     bool IsEmpty() const { return order_.isEmpty(); }
 
 private:
-    std::unordered_map<QString, ProcedureInfo, NameHash> byKey_;
+    std::unordered_map<QString, ProcedureInfo, FoldedHash, FoldedEqual> byKey_;
     QStringList order_;
 };
 
@@ -106,6 +106,15 @@ struct PostfixToken {
     VariableLookupCache lookup; // for names
 };
 using Postfix = std::vector<PostfixToken>;
+
+// An assignment target with an index, analysed once per text.
+struct IndexedTarget {
+    bool indexed = false;
+    bool missingClose = false;
+    QString base;
+    QString index;
+    VariableLookupCache lookup;
+};
 
 // What evaluation does with a text (decided once per text).
 struct TermForm {
@@ -154,6 +163,9 @@ public:
     QStringList SplitList(const QString& text, bool evaluate);
     // The evaluated pieces of an index: SplitList with evaluation, quicker for one term.
     QStringList IndexPieces(const QString& index);
+    // A single whole-number index read without evaluation steps; nullopt when the index
+    // needs the full evaluation.
+    std::optional<qint64> QuickIndex(const QString& index);
 
     // ---- Expressions
     QString EvaluateValue(const QString& text);
@@ -184,7 +196,8 @@ public:
         cache.program = CurrentProgram;
         return cache.variable;
     }
-    QString GetVariable(const QString& name, bool* notFound, const QString& index = QString());
+    QString GetVariable(const QString& name, bool* notFound, const QString& index = QString(),
+                        VariableLookupCache* cache = nullptr);
     void AssignVariable(const QString& name, const QString& value);
     VariableTable& CurrentFileVariables(); // created on first use
     VariableTable* ProcedureVariables = nullptr; // the running procedure's, if any
@@ -297,6 +310,7 @@ private:
     ProcedureTable procedures_;
     std::unordered_map<QString, std::shared_ptr<LineRecord>, NameHash> statementCache_;
     std::unordered_map<QString, std::shared_ptr<TermForm>, NameHash> termCache_;
+    std::unordered_map<QString, IndexedTarget, NameHash> indexedTargets_;
     std::unordered_map<QString, ParsedComparison, NameHash> comparisonCache_;
     std::unordered_map<QString, ParsedIf, NameHash> ifCache_;
     std::unordered_map<QString, std::shared_ptr<Postfix>, NameHash> arithmeticCache_;

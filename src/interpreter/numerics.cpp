@@ -236,6 +236,20 @@ bool IsNumeric(QStringView text) {
 }
 
 std::optional<double> ParseNumber(QStringView text) {
+    // Whole numbers of plain ASCII digits (the common case) are read directly.
+    const qsizetype n = text.size();
+    if (n > 0 && n <= 15) {
+        qsizetype i = text[0] == u'-' ? 1 : 0;
+        if (i < n) {
+            qint64 value = 0;
+            for (; i < n; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9') break;
+                value = value * 10 + (c - u'0');
+            }
+            if (i == n) return text[0] == u'-' ? (value == 0 ? 0.0 : -double(value)) : double(value);
+        }
+    }
     const Scanned s = ScanAndConvert(text);
     if (!s.numeric || !std::isfinite(s.value)) return std::nullopt;
     return s.value;

@@ -42,29 +42,23 @@ bool ParseParameters(const QString& list, std::vector<Parameter>& out) {
 
 const ProcedureInfo* ProcedureTable::Find(const QString& name) const {
     if (name.isEmpty() || byKey_.empty()) return nullptr;
-    QString key = FoldKey(name);
-    if (key.startsWith(u'!')) key.remove(0, 1);
-    const auto it = byKey_.find(key);
+    const auto it = byKey_.find(name.startsWith(u'!') ? name.mid(1) : name);
     return it == byKey_.end() ? nullptr : &it->second;
 }
 
 void ProcedureTable::Add(ProcedureInfo info) {
-    QString key = FoldKey(info.Name);
-    if (key.startsWith(u'!')) key.remove(0, 1);
-    if (byKey_.count(key)) {
+    const QString key = info.Name.startsWith(u'!') ? info.Name.mid(1) : info.Name;
+    if (const auto old = byKey_.find(key); old != byKey_.end()) {
         for (qsizetype i = 0; i < order_.size(); ++i) {
-            QString k = FoldKey(order_[i]);
-            if (k.startsWith(u'!')) k.remove(0, 1);
-            if (k == key) {
+            if (FoldedEqual()(order_[i], key)) {
                 order_.removeAt(i);
                 break;
             }
         }
+        byKey_.erase(old); // the new spelling becomes the key
     }
-    QString shown = info.Name;
-    if (shown.startsWith(u'!')) shown.remove(0, 1);
-    order_.append(shown);
-    byKey_.insert_or_assign(key, std::move(info));
+    order_.append(key);
+    byKey_.emplace(key, std::move(info));
 }
 
 void ProcedureTable::Clear() {

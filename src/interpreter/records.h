@@ -58,6 +58,9 @@ struct LineRecord {
     qsizetype LastSplitSize = -1;
     QStringList LastSplitPieces; // the phrases and particles of the last split
     VariableLookupCache Lookups[2]; // variables the line's handler names
+    // The names a declaration line declares, cut once.
+    bool NamesCut = false;
+    QStringList Names;
     // "AはA＆X" with a constant X: the text X appends, analysed once (-1 not yet, 0 no).
     qint8 AppendForm = -1;
     QString AppendText;

@@ -79,6 +79,18 @@ bool IsPlainVariableName(const QString& name) {
 
 } // namespace
 
+std::optional<qint64> Kvs::QuickIndex(const QString& index) {
+    // A plain variable or a number of plain digits, without separators or brackets.
+    std::optional<double> number;
+    if (IsPlainVariableName(index)) {
+        if (const Variable* v = FindVariable(index)) number = v->Number();
+    } else if (!index.isEmpty() && index[0] >= u'0' && index[0] <= u'9') {
+        number = num::ParseNumber(index);
+    }
+    if (!number) return std::nullopt;
+    return num::ToInt64(*number);
+}
+
 QStringList Kvs::IndexPieces(const QString& index) {
     // The common index is one term without separators: no list to cut.
     for (QChar c : index)
@@ -105,11 +117,12 @@ VariableTable& Kvs::CurrentFileVariables() {
     return *table;
 }
 
-QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& index) {
+QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& index,
+                         VariableLookupCache* cache) {
     *notFound = true;
     if (name.isEmpty()) return QString();
     QString value;
-    const Variable* var = FindVariable(name);
+    const Variable* var = cache ? FindVariable(name, *cache) : FindVariable(name);
     if (var) {
         value = var->Text();
     } else {
@@ -128,6 +141,11 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
     }
     *notFound = false;
     if (index.isEmpty()) return value;
+
+    // One whole-number index into a variable: the item straight from the separator cache.
+    if (var && value.size() == var->Text().size())
+        if (const auto n = QuickIndex(index); n && *n >= 1)
+            return DecodeItem(ItemAt(value, var->Separators(), *n));
 
     const QStringList pieces = IndexPieces(StripEnclosing(index, u'（', u'）'));
     const auto first = pieces.isEmpty() ? std::nullopt : num::ParseNumber(pieces[0]);
@@ -168,22 +186,42 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
     QString target = name;
     QString stored = value;
 
-    qsizetype open = name.indexOf(u'（');
-    if (open < 0) open = name.indexOf(u'(');
-    if (open >= 0) {
-        target = TrimBlanks(name.left(open));
-        qsizetype close = name.lastIndexOf(u'）');
-        if (close < 0) close = name.lastIndexOf(u')');
-        if (close < open) {
-            ReportError(23, kIconInformation, name);
-            close = name.size();
+    auto parsed = indexedTargets_.find(name);
+    IndexedTarget uncached;
+    if (parsed == indexedTargets_.end()) {
+        IndexedTarget t;
+        const qsizetype open = [&] {
+            const qsizetype wide = name.indexOf(u'（');
+            return wide >= 0 ? wide : name.indexOf(u'(');
+        }();
+        t.indexed = open >= 0;
+        if (t.indexed) {
+            t.base = TrimBlanks(name.left(open));
+            qsizetype close = name.lastIndexOf(u'）');
+            if (close < 0) close = name.lastIndexOf(u')');
+            if (close < open) {
+                t.missingClose = true;
+                close = name.size();
+            }
+            t.index = name.mid(open + 1, close - open - 1);
         }
-        const QString index = name.mid(open + 1, close - open - 1);
-        Variable* var = FindVariable(target);
+        // Entries are never removed while a run goes on (evaluation below may add some, which
+        // keeps the others in place); past a bound, targets are analysed each time.
+        if (indexedTargets_.size() < 20000) parsed = indexedTargets_.emplace(name, std::move(t)).first;
+        else uncached = std::move(t);
+    }
+    IndexedTarget& indexed = parsed != indexedTargets_.end() ? parsed->second : uncached;
+    if (indexed.indexed) {
+        target = indexed.base;
+        if (indexed.missingClose) ReportError(23, kIconInformation, name);
+        const QString index = indexed.index;
+        Variable* var = FindVariable(target, indexed.lookup);
         // Read only where needed: holding a copy of the text would make an append copy it.
         const auto current = [var] { return var ? var->Text() : QString(); };
-        const QStringList pieces = IndexPieces(index);
-        const auto first = pieces.isEmpty() ? std::nullopt : num::ParseNumber(pieces[0]);
+        const std::optional<qint64> quick = QuickIndex(index);
+        const QStringList pieces = quick ? QStringList{QString::number(*quick)} : IndexPieces(index);
+        const auto first = quick ? std::optional<double>(double(*quick))
+                                 : pieces.isEmpty() ? std::nullopt : num::ParseNumber(pieces[0]);
         if (!first) {
             const QString key = EvaluateValue(index);
             if (key.isEmpty()) {
@@ -261,8 +299,10 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
         }
     }
 
-    if (Variable* var = FindVariable(target)) var->Set(stored);
-    else globals_->Create(target).Set(stored);
+    if (Variable* var = indexed.indexed ? FindVariable(target, indexed.lookup) : FindVariable(target))
+        var->Set(stored);
+    else
+        globals_->Create(target).Set(stored);
 }
 
 void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {

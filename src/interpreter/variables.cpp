@@ -103,7 +103,7 @@ const Variable* VariableTable::Find(const QString& name) const {
     if (vars_.empty() || name.isEmpty()) return nullptr;
     // Variables are never removed from a table, so a spelling once found stays valid.
     if (const auto it = bySpelling_.find(name); it != bySpelling_.end()) return it->second;
-    const auto it = byKey_.find(FoldKey(name));
+    const auto it = byKey_.find(name);
     if (it == byKey_.end()) return nullptr;
     if (bySpelling_.size() < 4 * vars_.size() + 64) bySpelling_.emplace(name, it->second);
     return it->second;
@@ -113,8 +113,7 @@ Variable& VariableTable::Create(const QString& name) {
     ++g_variableEpoch;
     Variable& v = vars_.emplace_back();
     v.Name = name;
-    const QString key = FoldKey(name);
-    byKey_[key] = &v;
+    byKey_[name] = &v;
     // A spelling that named an earlier variable of the same key now names this one.
     if (!bySpelling_.empty()) bySpelling_.clear();
     return v;

@@ -90,7 +90,7 @@ public:
 
 private:
     std::deque<Variable> vars_;
-    std::unordered_map<QString, Variable*, NameHash> byKey_; // by folded name
+    std::unordered_map<QString, Variable*, FoldedHash, FoldedEqual> byKey_; // ignoring case
     // Spellings found before: looked up without folding.
     mutable std::unordered_map<QString, Variable*, NameHash> bySpelling_;
 };
