@@ -278,7 +278,11 @@ QString Kvs::EvaluateValue(const QString& input) {
     switch (form->kind) {
     case TermForm::Concat: {
         QString result;
-        for (const QString& part : form->parts) result += EvaluateValue(part);
+        for (const QString& part : form->parts) {
+            const QString value = EvaluateValue(part);
+            if (!CheckTextLength(qint64(result.size()) + value.size())) return result;
+            result += value;
+        }
         return result;
     }
     case TermForm::Interpolate: {
@@ -292,6 +296,7 @@ QString Kvs::EvaluateValue(const QString& input) {
             const QString inner = text.mid(open + 1, close - open - 1);
             const QString value = EvaluateValue(inner);
             const QString replacement = value == inner ? QString() : value;
+            if (!CheckTextLength(qint64(text.size()) + replacement.size())) break;
             text = text.left(open) + replacement + text.mid(close + 1);
             from = open + replacement.size();
         }

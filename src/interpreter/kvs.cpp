@@ -212,6 +212,16 @@ void Kvs::RunProgramLines(qint32 programIndex) {
     }
 }
 
+void Kvs::ReportOutOfMemory() {
+    ReportErrorText(QStringLiteral("メモリが不足しています。"), 7, kIconError);
+}
+
+bool Kvs::CheckTextLength(qint64 length) {
+    if (length <= kMaxTextLength) return true;
+    ReportOutOfMemory();
+    return false;
+}
+
 bool Kvs::StackIsLow() const {
     char here = 0;
     const auto used = size_t(stackBase_ > &here ? stackBase_ - &here : &here - stackBase_);
@@ -264,7 +274,7 @@ void Kvs::ExecuteLine(LineRecord& line) {
             break;
         }
     } catch (const std::bad_alloc&) {
-        ReportError(999, kIconError, QStringLiteral("メモリが不足しています。"));
+        ReportOutOfMemory();
     }
 }
 

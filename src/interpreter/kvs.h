@@ -248,6 +248,14 @@ public:
     bool CheckProtection(int group);
     bool ProtectionGroups[10] = {};
 
+    // The longest text a value may grow to (in UTF-16 units). A value that would grow past
+    // it is refused with the language's out-of-memory error, so that no script can exhaust
+    // the machine's memory through one value.
+    static constexpr qsizetype kMaxTextLength = qsizetype(1) << 27;
+    // True when a value of that length may be made; reports error 7 otherwise.
+    bool CheckTextLength(qint64 length);
+    void ReportOutOfMemory();
+
     // Set by a function handler whose result overflowed (reported as error 90).
     bool OverflowRaised = false;
 

@@ -241,6 +241,7 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                     stored = value;
                 } else {
                     const QString item = EscapeListItem(value);
+                    if (!CheckTextLength(n + item.size() + (var ? var->Text().size() : 0))) return;
                     // Appending to the end of a list grows the value in place.
                     if (var && !var->HasWideSeparators()) {
                         const qsizetype count = ItemCount(var->Text(), qsizetype(var->Separators().size()));
@@ -272,6 +273,7 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                 if (n == 0) {
                     stored = value;
                 } else {
+                    if (!CheckTextLength(2 * n + c + value.size() + (var ? var->Text().size() : 0))) return;
                     const QString whole = current();
                     QStringList rows = whole.isEmpty() ? QStringList() : whole.split(kCrLf);
                     while (rows.size() < n) rows.append(QString());
@@ -327,6 +329,7 @@ void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
     }
     if (line.AppendForm == 1) {
         if (Variable* var = FindVariable(line.Verb, line.Lookups[0])) {
+            if (!CheckTextLength(qint64(var->Text().size()) + line.AppendText.size())) return;
             QString& text = var->TextForAppend();
             const qsizetype oldSize = text.size();
             text.append(line.AppendText);
@@ -369,7 +372,7 @@ QString Kvs::CallFunction(const QString& name, bool* notFound, const QString& ar
     try {
         if (entry->FuncPnt) entry->FuncPnt(result, ordered, *this);
     } catch (const std::bad_alloc&) {
-        ReportError(999, kIconError, QStringLiteral("メモリが不足しています。"));
+        ReportOutOfMemory();
     }
     if (OverflowRaised) {
         OverflowRaised = false;
