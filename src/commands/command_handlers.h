@@ -5,6 +5,17 @@
 
 namespace kvs {
 
+class Kvs;
+struct VariableLookupCache;
+
+// Helpers shared by the handler families.
+// A particle list from literals.
+QStringList Particles(std::initializer_list<const char16_t*> list);
+// The numeric value of a variable (an empty or unknown one counts as 0).
+double VariableNumber(Kvs& kvs, const QString& name, VariableLookupCache& cache);
+// Stores a number into a variable (created when it does not exist).
+void StoreNumber(Kvs& kvs, const QString& name, double value, VariableLookupCache& cache);
+
 // Display, input and waiting.
 void CmdShow(LineRecord& line, RunContext& ctx);
 void CmdWait(LineRecord& line, RunContext& ctx);

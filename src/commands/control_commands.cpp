@@ -8,12 +8,6 @@
 namespace kvs {
 namespace {
 
-QStringList Particles(std::initializer_list<const char16_t*> list) {
-    QStringList out;
-    for (const char16_t* p : list) out.append(QString::fromUtf16(p));
-    return out;
-}
-
 enum LoopRole : qint8 { kNoLoop = 0, kLoopStart = 1, kLoopEnd = 2, kLoopLeave = 3 };
 
 // What a line is to a loop body: an inner loop start, a loop end, or neither. One-line
@@ -31,19 +25,6 @@ qint8 RoleOf(LineRecord& line) {
         line.LoopRole = role;
     }
     return line.LoopRole;
-}
-
-double VariableNumber(Kvs& kvs, const QString& name, VariableLookupCache& cache) {
-    if (const Variable* v = kvs.FindVariable(name, cache)) {
-        if (const auto n = v->Number()) return *n;
-        return num::ToNumber(v->Text());
-    }
-    return num::ToNumber(kvs.EvaluateValue(name));
-}
-
-void StoreNumber(Kvs& kvs, const QString& name, double value, VariableLookupCache& cache) {
-    if (Variable* v = kvs.FindVariable(name, cache)) v->SetNumber(value);
-    else kvs.AssignVariable(name, num::NumberToText(value));
 }
 
 // Finds the end line of the block that starts at first, without running anything.

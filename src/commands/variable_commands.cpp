@@ -6,29 +6,6 @@
 #include "interpreter/numerics.h"
 
 namespace kvs {
-namespace {
-
-QStringList Particles(std::initializer_list<const char16_t*> list) {
-    QStringList out;
-    for (const char16_t* p : list) out.append(QString::fromUtf16(p));
-    return out;
-}
-
-// The numeric value of a variable (an empty or unknown one counts as 0).
-double VariableNumber(Kvs& kvs, const QString& name, VariableLookupCache& cache) {
-    if (const Variable* v = kvs.FindVariable(name, cache)) {
-        if (const auto n = v->Number()) return *n;
-        return num::ToNumber(v->Text());
-    }
-    return num::ToNumber(kvs.EvaluateValue(name));
-}
-
-void StoreNumber(Kvs& kvs, const QString& name, double value, VariableLookupCache& cache) {
-    if (Variable* v = kvs.FindVariable(name, cache)) v->SetNumber(value);
-    else kvs.AssignVariable(name, num::NumberToText(value));
-}
-
-} // namespace
 
 void CmdPut(LineRecord& line, RunContext& ctx) {
     Kvs& kvs = *ctx.Owner;
@@ -46,9 +23,9 @@ void CmdPut(LineRecord& line, RunContext& ctx) {
     kvs.AssignVariable(name, kvs.EvaluateValue(args[0]));
 }
 
-void CmdAdd(LineRecord& line, RunContext& ctx) {
-    Kvs& kvs = *ctx.Owner;
-    static const QStringList particles = Particles({u"に", u"を"});
+// "足せ" and "引け": the variable named by the first particle's phrase changes by the
+// number of the "を" phrase (1 when there is none).
+void ChangeByAmount(LineRecord& line, Kvs& kvs, const QStringList& particles, double sign) {
     const QStringList args = kvs.GetArguments(line, particles);
     const QString& name = args[0];
     if (name.isEmpty()) {
@@ -56,20 +33,18 @@ void CmdAdd(LineRecord& line, RunContext& ctx) {
         return;
     }
     const double amount = args[1].isEmpty() ? 1.0 : kvs.EvaluateNumber(args[1], &line.Lookups[1]);
-    StoreNumber(kvs, name, VariableNumber(kvs, name, line.Lookups[0]) + amount, line.Lookups[0]);
+    const double updated = VariableNumber(kvs, name, line.Lookups[0]) + sign * amount;
+    StoreNumber(kvs, name, updated, line.Lookups[0]);
+}
+
+void CmdAdd(LineRecord& line, RunContext& ctx) {
+    static const QStringList particles = Particles({u"に", u"を"});
+    ChangeByAmount(line, *ctx.Owner, particles, 1.0);
 }
 
 void CmdSubtract(LineRecord& line, RunContext& ctx) {
-    Kvs& kvs = *ctx.Owner;
     static const QStringList particles = Particles({u"から", u"を"});
-    const QStringList args = kvs.GetArguments(line, particles);
-    const QString& name = args[0];
-    if (name.isEmpty()) {
-        kvs.ReportError(35, kIconInformation);
-        return;
-    }
-    const double amount = args[1].isEmpty() ? 1.0 : kvs.EvaluateNumber(args[1], &line.Lookups[1]);
-    StoreNumber(kvs, name, VariableNumber(kvs, name, line.Lookups[0]) - amount, line.Lookups[0]);
+    ChangeByAmount(line, *ctx.Owner, particles, -1.0);
 }
 
 void CmdCalculate(LineRecord& line, RunContext& ctx) {

@@ -315,21 +315,24 @@ std::optional<qint64> ToInt64(double v) {
     return ToInt<qint64>(v);
 }
 
+char16_t* WriteWholeNumber(qint64 n, char16_t* end) {
+    char16_t* p = end;
+    const bool negative = n < 0;
+    quint64 u = negative ? quint64(0) - quint64(n) : quint64(n);
+    do {
+        *--p = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (negative) *--p = u'-';
+    return p;
+}
+
 QString NumberToText(double v) {
     // Whole numbers below 10^15 are written digit by digit: the common case, and exact.
     if (v > -1e15 && v < 1e15 && v == std::trunc(v)) {
-        auto n = static_cast<qint64>(v);
         char16_t buffer[20];
-        char16_t* end = buffer + 20;
-        char16_t* p = end;
-        const bool negative = n < 0;
-        if (negative) n = -n;
-        do {
-            *--p = char16_t(u'0' + n % 10);
-            n /= 10;
-        } while (n != 0);
-        if (negative) *--p = u'-';
-        return QString(reinterpret_cast<const QChar*>(p), end - p);
+        const char16_t* p = WriteWholeNumber(static_cast<qint64>(v), buffer + 20);
+        return QString(reinterpret_cast<const QChar*>(p), buffer + 20 - p);
     }
     return FormatSignificant(v, 15);
 }

@@ -41,6 +41,10 @@ std::optional<qint64> ToInt64(double v);
 // Negative zero prints "0". Non-finite values must not reach here (callers treat them
 // as errors); they print "0".
 QString NumberToText(double v);
+// Writes a whole number's digits (and sign) so that they end at end; returns their start.
+// The buffer before end must hold 20 characters.
+char16_t* WriteWholeNumber(qint64 n, char16_t* end);
+
 // The same for single precision: at most 7 significant digits.
 QString SingleToText(float v);
 

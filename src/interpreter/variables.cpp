@@ -35,19 +35,11 @@ void Variable::SetNumber(double value) {
 
 void Variable::MaterialiseText() const {
     // Written into the variable's own buffer, which a counter reuses every time.
-    auto n = static_cast<qint64>(*number_);
     char16_t buffer[20];
     char16_t* const end = buffer + 20;
-    char16_t* p = end;
-    const bool negative = n < 0;
-    if (negative) n = -n;
-    do {
-        *--p = char16_t(u'0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    if (negative) *--p = u'-';
+    const char16_t* p = num::WriteWholeNumber(static_cast<qint64>(*number_), end);
     value_.resize(end - p);
-    std::copy(p, end, reinterpret_cast<char16_t*>(value_.data()));
+    std::copy(p, static_cast<const char16_t*>(end), reinterpret_cast<char16_t*>(value_.data()));
     textValid_ = true;
 }
 

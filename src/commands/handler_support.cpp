@@ -1,0 +1,27 @@
+// Helpers shared by the command handler families.
+#include "commands/command_handlers.h"
+#include "interpreter/kvs.h"
+#include "interpreter/numerics.h"
+
+namespace kvs {
+
+QStringList Particles(std::initializer_list<const char16_t*> list) {
+    QStringList out;
+    for (const char16_t* p : list) out.append(QString::fromUtf16(p));
+    return out;
+}
+
+double VariableNumber(Kvs& kvs, const QString& name, VariableLookupCache& cache) {
+    if (const Variable* v = kvs.FindVariable(name, cache)) {
+        if (const auto n = v->Number()) return *n;
+        return num::ToNumber(v->Text());
+    }
+    return num::ToNumber(kvs.EvaluateValue(name));
+}
+
+void StoreNumber(Kvs& kvs, const QString& name, double value, VariableLookupCache& cache) {
+    if (Variable* v = kvs.FindVariable(name, cache)) v->SetNumber(value);
+    else kvs.AssignVariable(name, num::NumberToText(value));
+}
+
+} // namespace kvs
