@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <deque>
 #include <unordered_map>
 
@@ -53,7 +54,10 @@ struct FoldedHash {
 };
 struct FoldedEqual {
     bool operator()(const QString& a, const QString& b) const noexcept {
-        return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+        if (a.size() != b.size()) return false;
+        // The same spelling is the common case; only a differing one is compared by case.
+        if (std::equal(a.cbegin(), a.cend(), b.cbegin())) return true;
+        return a.compare(b, Qt::CaseInsensitive) == 0;
     }
 };
 

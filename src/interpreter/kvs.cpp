@@ -100,6 +100,7 @@ void Kvs::Reset() {
     statementCache_.clear();
     termCache_.clear();
     indexedTargets_.clear();
+    positionalArguments_.clear();
     comparisonCache_.clear();
     ifCache_.clear();
     globals_ = std::make_unique<VariableTable>();

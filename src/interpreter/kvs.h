@@ -86,6 +86,8 @@ struct ParsedIf {
 class ProcedureTable {
 public:
     const ProcedureInfo* Find(const QString& name) const;
+    // The entry, kept alive for a caller while the table changes.
+    std::shared_ptr<const ProcedureInfo> Share(const QString& name) const;
     void Add(ProcedureInfo info);
     void Clear();
     // Names in table order (a replaced entry moves to the end).
@@ -93,7 +95,7 @@ public:
     bool IsEmpty() const { return order_.isEmpty(); }
 
 private:
-    std::unordered_map<QString, ProcedureInfo, FoldedHash, FoldedEqual> byKey_;
+    std::unordered_map<QString, std::shared_ptr<const ProcedureInfo>, FoldedHash, FoldedEqual> byKey_;
     QStringList order_;
 };
 
@@ -319,6 +321,12 @@ private:
     std::unordered_map<QString, std::shared_ptr<LineRecord>, NameHash> statementCache_;
     std::unordered_map<QString, std::shared_ptr<TermForm>, NameHash> termCache_;
     std::unordered_map<QString, IndexedTarget, NameHash> indexedTargets_;
+    // Positional call arguments cut once per argument text.
+    std::unordered_map<QString, QStringList, NameHash> positionalArguments_;
+    // Procedure variable tables kept for reuse by later calls.
+    std::vector<std::unique_ptr<VariableTable>> spareTables_;
+    std::unique_ptr<VariableTable> TakeTable();
+    void GiveBackTable(std::unique_ptr<VariableTable> table);
     std::unordered_map<QString, ParsedComparison, NameHash> comparisonCache_;
     std::unordered_map<QString, ParsedIf, NameHash> ifCache_;
     std::unordered_map<QString, std::shared_ptr<Postfix>, NameHash> arithmeticCache_;

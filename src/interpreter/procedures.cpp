@@ -43,7 +43,13 @@ bool ParseParameters(const QString& list, std::vector<Parameter>& out) {
 const ProcedureInfo* ProcedureTable::Find(const QString& name) const {
     if (name.isEmpty() || byKey_.empty()) return nullptr;
     const auto it = byKey_.find(name.startsWith(u'!') ? name.mid(1) : name);
-    return it == byKey_.end() ? nullptr : &it->second;
+    return it == byKey_.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<const ProcedureInfo> ProcedureTable::Share(const QString& name) const {
+    if (name.isEmpty() || byKey_.empty()) return nullptr;
+    const auto it = byKey_.find(name.startsWith(u'!') ? name.mid(1) : name);
+    return it == byKey_.end() ? nullptr : it->second;
 }
 
 void ProcedureTable::Add(ProcedureInfo info) {
@@ -58,7 +64,7 @@ void ProcedureTable::Add(ProcedureInfo info) {
         byKey_.erase(old); // the new spelling becomes the key
     }
     order_.append(key);
-    byKey_.emplace(key, std::move(info));
+    byKey_.emplace(key, std::make_shared<const ProcedureInfo>(std::move(info)));
 }
 
 void ProcedureTable::Clear() {
@@ -110,9 +116,10 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
 }
 
 bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRecord* commandLine) {
-    const ProcedureInfo* found = procedures_.Find(name);
+    // Held while the body runs: the table may change meanwhile.
+    const std::shared_ptr<const ProcedureInfo> found = procedures_.Share(name);
     if (!found) return false;
-    const ProcedureInfo entry = *found; // the table may change while the body runs
+    const ProcedureInfo& entry = *found;
     if (StackIsLow()) {
         ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError, name);
         unwinding_ = true;
@@ -120,7 +127,7 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
     }
 
     // Every call has its own procedure variables (parameters and "ここだけの変数").
-    auto locals = std::make_unique<VariableTable>();
+    std::unique_ptr<VariableTable> locals = TakeTable();
     const std::vector<Parameter>& params = entry.Parameters;
     std::vector<QString> remembered; // phrases that named variables (copy-back)
     if (!entry.Value.isEmpty()) {
@@ -142,8 +149,16 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
                 static const QStringList kWo{QStringLiteral("を")};
                 text = GetArguments(*commandLine, kWo)[0];
             }
-            text.replace(u'、', u',').replace(u'，', u',');
-            for (const QString& piece : SplitListRaw(text)) phrases.append(TrimBlanks(piece));
+            auto cut = positionalArguments_.find(text);
+            if (cut == positionalArguments_.end()) {
+                QString list = text;
+                list.replace(u'、', u',').replace(u'，', u',');
+                QStringList pieces;
+                for (const QString& piece : SplitListRaw(list)) pieces.append(TrimBlanks(piece));
+                if (positionalArguments_.size() >= 20000) positionalArguments_.clear();
+                cut = positionalArguments_.emplace(text, std::move(pieces)).first;
+            }
+            phrases = cut->second;
         } else if (commandLine) {
             phrases = GetArguments(*commandLine, particles);
         } else {
@@ -186,7 +201,20 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
             if (value != StripEnclosing(remembered[i], u'「', u'」')) AssignVariable(remembered[i], value);
         }
     }
+    GiveBackTable(std::move(locals));
     return true;
+}
+
+std::unique_ptr<VariableTable> Kvs::TakeTable() {
+    if (spareTables_.empty()) return std::make_unique<VariableTable>();
+    std::unique_ptr<VariableTable> table = std::move(spareTables_.back());
+    spareTables_.pop_back();
+    return table;
+}
+
+void Kvs::GiveBackTable(std::unique_ptr<VariableTable> table) {
+    table->Clear();
+    if (spareTables_.size() < 64) spareTables_.push_back(std::move(table));
 }
 
 void Kvs::RunProcedureBody(const ProcedureInfo& entry, quint64 objectId) {

@@ -93,12 +93,8 @@ Variable* VariableTable::Find(const QString& name) {
 
 const Variable* VariableTable::Find(const QString& name) const {
     if (vars_.empty() || name.isEmpty()) return nullptr;
-    // Variables are never removed from a table, so a spelling once found stays valid.
-    if (const auto it = bySpelling_.find(name); it != bySpelling_.end()) return it->second;
     const auto it = byKey_.find(name);
-    if (it == byKey_.end()) return nullptr;
-    if (bySpelling_.size() < 4 * vars_.size() + 64) bySpelling_.emplace(name, it->second);
-    return it->second;
+    return it == byKey_.end() ? nullptr : it->second;
 }
 
 Variable& VariableTable::Create(const QString& name) {
@@ -106,9 +102,14 @@ Variable& VariableTable::Create(const QString& name) {
     Variable& v = vars_.emplace_back();
     v.Name = name;
     byKey_[name] = &v;
-    // A spelling that named an earlier variable of the same key now names this one.
-    if (!bySpelling_.empty()) bySpelling_.clear();
     return v;
+}
+
+void VariableTable::Clear() {
+    if (vars_.empty()) return;
+    ++g_variableEpoch;
+    byKey_.clear();
+    vars_.clear();
 }
 
 Variable& VariableTable::FindOrCreate(const QString& name) {

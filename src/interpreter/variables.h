@@ -85,14 +85,14 @@ public:
     const Variable* Find(const QString& name) const;
     Variable& Create(const QString& name); // a new empty variable (replaces nothing)
     Variable& FindOrCreate(const QString& name);
+    // Removes every variable (the table can be used again).
+    void Clear();
     const std::deque<Variable>& All() const { return vars_; }
     bool IsEmpty() const { return vars_.empty(); }
 
 private:
     std::deque<Variable> vars_;
     std::unordered_map<QString, Variable*, FoldedHash, FoldedEqual> byKey_; // ignoring case
-    // Spellings found before: looked up without folding.
-    mutable std::unordered_map<QString, Variable*, NameHash> bySpelling_;
 };
 
 // Where a name was last found: valid while the epoch, the procedure variables and the
