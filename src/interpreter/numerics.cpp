@@ -235,21 +235,25 @@ bool IsNumeric(QStringView text) {
     return ScanNumeric(text, parenthesised, [](char) {});
 }
 
-std::optional<double> ParseNumber(QStringView text) {
-    // Whole numbers of plain ASCII digits (the common case) are read directly.
+namespace {
+// Whole numbers of plain ASCII digits (the common case), read directly.
+std::optional<double> QuickWhole(QStringView text) {
     const qsizetype n = text.size();
-    if (n > 0 && n <= 15) {
-        qsizetype i = text[0] == u'-' ? 1 : 0;
-        if (i < n) {
-            qint64 value = 0;
-            for (; i < n; ++i) {
-                const char16_t c = text[i].unicode();
-                if (c < u'0' || c > u'9') break;
-                value = value * 10 + (c - u'0');
-            }
-            if (i == n) return text[0] == u'-' ? (value == 0 ? 0.0 : -double(value)) : double(value);
-        }
+    if (n == 0 || n > 15) return std::nullopt;
+    qsizetype i = text[0] == u'-' ? 1 : 0;
+    if (i == n) return std::nullopt;
+    qint64 value = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') return std::nullopt;
+        value = value * 10 + (c - u'0');
     }
+    return text[0] == u'-' ? (value == 0 ? 0.0 : -double(value)) : double(value);
+}
+} // namespace
+
+std::optional<double> ParseNumber(QStringView text) {
+    if (const auto whole = QuickWhole(text)) return whole;
     const Scanned s = ScanAndConvert(text);
     if (!s.numeric || !std::isfinite(s.value)) return std::nullopt;
     return s.value;
@@ -290,6 +294,7 @@ double LeadingNumber(QStringView text) {
 }
 
 double ToNumber(QStringView text) {
+    if (const auto whole = QuickWhole(text)) return *whole;
     const Scanned s = ScanAndConvert(text);
     return s.numeric ? s.value : LeadingNumber(text);
 }
@@ -312,6 +317,7 @@ std::optional<qint32> ToInt32(double v) {
     return ToInt<qint32>(v);
 }
 std::optional<qint64> ToInt64(double v) {
+    if (v > -1e15 && v < 1e15 && v == std::trunc(v)) return static_cast<qint64>(v);
     return ToInt<qint64>(v);
 }
 
