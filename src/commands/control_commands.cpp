@@ -165,6 +165,7 @@ void CmdLoop(LineRecord& line, RunContext& ctx) {
     qint32 endLine = -1;
     for (qint64 pass = 0;; ++pass) {
         if (hasCount && !(double(pass) + 1 <= count)) break;
+        if (!kvs.CountStep()) break; // a step budget also bounds empty loops
         if (endless) kvs.ProcessEvents();
         if (each) kvs.LastResult = DecodeItem(items[qsizetype(pass)]);
         if (oneLine) {

@@ -265,15 +265,22 @@ QString Kvs::EvaluateValue(const QString& input) {
     }
     if (form->kind == TermForm::Literal) return form->text;
 
+    // Evaluation that nests too deeply stops with the out-of-stack-space error; until the
+    // outermost evaluation returns, every nested one then gives nothing, so that unwinding
+    // costs no more than the nesting did.
+    if (evaluationOverflow_) return QString();
     if (evaluationDepth_ >= kMaxEvaluationDepth) {
-        ReportError(999, kIconError, QStringLiteral("スタック領域が不足しています。"));
+        evaluationOverflow_ = true;
+        ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError);
         return QString();
     }
     struct DepthGuard {
-        int& depth;
-        explicit DepthGuard(int& d) : depth(d) { ++depth; }
-        ~DepthGuard() { --depth; }
-    } guard(evaluationDepth_);
+        Kvs& kvs;
+        explicit DepthGuard(Kvs& k) : kvs(k) { ++kvs.evaluationDepth_; }
+        ~DepthGuard() {
+            if (--kvs.evaluationDepth_ == 0) kvs.evaluationOverflow_ = false;
+        }
+    } guard(*this);
 
     switch (form->kind) {
     case TermForm::Concat: {
@@ -457,6 +464,11 @@ double Kvs::EvaluateArithmetic(const QString& text) {
     const std::shared_ptr<Postfix> keep = arithmeticCache_.at(text);
     double small[16];
     std::vector<double> large;
+    // An expression that is one term equal to itself would evaluate itself without end.
+    if (keep->size() == 1 && keep->front().kind == PostfixToken::Text && keep->front().text == text) {
+        ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError);
+        return 0.0;
+    }
     double* stack = small;
     if (keep->size() > 16) {
         large.resize(keep->size());

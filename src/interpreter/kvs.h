@@ -269,8 +269,10 @@ public:
     ObjectHost& Objects() { return *objects_; }
     SystemService& System() { return *system_; }
 
-    // Stops the run after this many executed lines (0: no limit). For fuzzing.
+    // Stops the run after this many executed lines and loop passes (0: no limit). For fuzzing.
     void SetStepLimit(quint64 steps) { stepLimit_ = steps; }
+    // Counts one step; false (and the run stopped) when the limit is reached.
+    bool CountStep();
 
     // ---- Run state (the interpreter's globals)
     RunContext Context;
@@ -306,7 +308,6 @@ private:
     const Postfix& CompileArithmetic(const QString& text);
     double OperandValue(const PostfixToken& token);
     QString EvaluateTerm(TermForm& form);
-    bool CountStep();
     bool StackIsLow() const;
     void RunProcedureBody(const ProcedureInfo& entry, quint64 objectId);
 
@@ -331,6 +332,7 @@ private:
     std::unordered_map<QString, ParsedIf, NameHash> ifCache_;
     std::unordered_map<QString, std::shared_ptr<Postfix>, NameHash> arithmeticCache_;
     int evaluationDepth_ = 0;
+    bool evaluationOverflow_ = false;
     quint64 stepLimit_ = 0;
     quint64 steps_ = 0;
     int procedureDepth_ = 0;
