@@ -1,5 +1,7 @@
 #include "menus_dialogs/desktop_system.h"
 
+#include "menus_dialogs/x11_windows.h"
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -18,15 +20,17 @@ bool DesktopSystem::PowerOff() {
 }
 
 bool DesktopSystem::CloseWindowTitled(const QString& title) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-    const auto widgets = QApplication::topLevelWidgets();
-    for (QWidget* w : widgets) {
-        if (w->isVisible() && w->windowTitle() == title) {
-            w->close();
-            return true;
+    // The interpreter's own windows first, then every other program's on the display.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        const auto widgets = QApplication::topLevelWidgets();
+        for (QWidget* w : widgets) {
+            if (w->isVisible() && w->windowTitle() == title) {
+                w->close();
+                return true;
+            }
         }
     }
-    return false;
+    return CloseX11WindowTitled(title);
 }
 
 } // namespace kvs
