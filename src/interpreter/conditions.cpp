@@ -163,7 +163,14 @@ bool Kvs::EvaluateComparison(const QString& leftValue, const QString& rightText,
         right = EvaluateValue(rightText);
     }
 
-    if (code <= kLessOrEqual && IsNumericOrEmpty(left) && IsNumericOrEmpty(right) && left != right) {
+    // Numeric normalisation matters only to the text comparisons (codes 0 and 1); 2 to 5
+    // compare numbers anyway. Whole numbers below 10^15 print exactly, so two of them are
+    // equal as texts exactly when they are equal as numbers.
+    if (code <= kNotEqual && IsNumericOrEmpty(left) && IsNumericOrEmpty(right) && left != right) {
+        const double a = num::ToNumber(left);
+        const double b = num::ToNumber(right);
+        const auto whole = [](double v) { return v > -1e15 && v < 1e15 && v == std::trunc(v); };
+        if (whole(a) && whole(b)) return (a == b) == (code == kEqual);
         left = NumericForm(left);
         right = NumericForm(right);
     }
