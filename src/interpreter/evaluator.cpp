@@ -327,7 +327,7 @@ QString Kvs::EvaluateTerm(TermForm& form) {
     const QString& name = form.name;
     if (hasArgs) {
         bool notFound = true;
-        const QString value = GetVariable(name, &notFound, form.args, &form.lookup);
+        const QString value = GetVariable(name, &notFound, form.args, &form.lookup, &form.argsLookup);
         if (!notFound) return value;
     } else {
         if (form.plain) {

@@ -116,6 +116,7 @@ struct IndexedTarget {
     QString base;
     QString index;
     VariableLookupCache lookup;
+    VariableLookupCache indexLookup;
 };
 
 // What evaluation does with a text (decided once per text).
@@ -127,6 +128,7 @@ struct TermForm {
     QStringList parts; // concatenated parts
     bool plain = false; // a plain name: looked up as a variable first
     VariableLookupCache lookup;
+    VariableLookupCache argsLookup; // a call's argument as a variable index
 };
 
 class Kvs {
@@ -167,7 +169,7 @@ public:
     QStringList IndexPieces(const QString& index);
     // A single whole-number index read without evaluation steps; nullopt when the index
     // needs the full evaluation.
-    std::optional<qint64> QuickIndex(const QString& index);
+    std::optional<qint64> QuickIndex(const QString& index, VariableLookupCache* cache = nullptr);
 
     // ---- Expressions
     QString EvaluateValue(const QString& text);
@@ -199,7 +201,8 @@ public:
         return cache.variable;
     }
     QString GetVariable(const QString& name, bool* notFound, const QString& index = QString(),
-                        VariableLookupCache* cache = nullptr);
+                        VariableLookupCache* cache = nullptr,
+                        VariableLookupCache* indexCache = nullptr);
     void AssignVariable(const QString& name, const QString& value);
     VariableTable& CurrentFileVariables(); // created on first use
     VariableTable* ProcedureVariables = nullptr; // the running procedure's, if any

@@ -79,11 +79,14 @@ bool IsPlainVariableName(const QString& name) {
 
 } // namespace
 
-std::optional<qint64> Kvs::QuickIndex(const QString& index) {
+std::optional<qint64> Kvs::QuickIndex(const QString& index, VariableLookupCache* cache) {
     // A plain variable or a number of plain digits, without separators or brackets.
     std::optional<double> number;
-    if (IsPlainVariableName(index)) {
-        if (const Variable* v = FindVariable(index)) number = v->Number();
+    if (cache && LookupStillValid(*cache) && cache->variable) {
+        number = cache->variable->Number();
+    } else if (IsPlainVariableName(index)) {
+        if (const Variable* v = cache ? FindVariable(index, *cache) : FindVariable(index))
+            number = v->Number();
     } else if (!index.isEmpty() && index[0] >= u'0' && index[0] <= u'9') {
         number = num::ParseNumber(index);
     }
@@ -118,7 +121,7 @@ VariableTable& Kvs::CurrentFileVariables() {
 }
 
 QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& index,
-                         VariableLookupCache* cache) {
+                         VariableLookupCache* cache, VariableLookupCache* indexCache) {
     *notFound = true;
     if (name.isEmpty()) return QString();
     QString value;
@@ -144,7 +147,7 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
 
     // One whole-number index into a variable: the item straight from the separator cache.
     if (var && value.size() == var->Text().size())
-        if (const auto n = QuickIndex(index); n && *n >= 1)
+        if (const auto n = QuickIndex(index, indexCache); n && *n >= 1)
             return DecodeItem(ItemAt(value, var->Separators(), *n));
 
     const QStringList pieces = IndexPieces(StripEnclosing(index, u'（', u'）'));
@@ -218,7 +221,7 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
         Variable* var = FindVariable(target, indexed.lookup);
         // Read only where needed: holding a copy of the text would make an append copy it.
         const auto current = [var] { return var ? var->Text() : QString(); };
-        const std::optional<qint64> quick = QuickIndex(index);
+        const std::optional<qint64> quick = QuickIndex(index, &indexed.indexLookup);
         const QStringList pieces = quick ? QStringList{QString::number(*quick)} : IndexPieces(index);
         const auto first = quick ? std::optional<double>(double(*quick))
                                  : pieces.isEmpty() ? std::nullopt : num::ParseNumber(pieces[0]);
