@@ -125,7 +125,8 @@ void CmdDictionaryInit(LineRecord& line, RunContext& ctx) {
         } else if (type == u"float" || type == u"single") {
             size = 4, kind = QStringLiteral("Single"), initial = QStringLiteral("0");
         } else {
-            size = num::ToInt64(num::ToNumber(type)).value_or(0);
+            // A member is at most 2^30 bytes, so that the total cannot overflow.
+            size = qBound<qint64>(0, num::ToInt64(num::ToNumber(type)).value_or(0), qint64(1) << 30);
         }
         dictionary = DictionarySet(dictionary, member, initial);
         keys.append(member);

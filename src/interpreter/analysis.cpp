@@ -163,15 +163,13 @@ LineRecord ParseLine(const QString& text, const SettingTable& settings) {
     // The assignment mark: "は" followed by a separator, else "＝" (or "=").
     qsizetype mark = -1;
     qsizetype valueStart = -1;
-    for (qsizetype pos = text.indexOf(u'は'); pos >= 0; pos = text.indexOf(u'は', pos + 1)) {
-        if (pos + 1 >= text.size()) break;
-        const QChar next = text[pos + 1];
-        if ((next == u'、' || next == u' ' || next == u'　') &&
-            !IsInsideBrackets(text, pos, kAssignmentBrackets)) {
-            mark = pos;
-            valueStart = pos + 2;
-            break;
-        }
+    if (text.contains(u'は')) {
+        mark = FindFirstOutsideBrackets(text, kAssignmentBrackets, [&](qsizetype pos) {
+            if (text[pos] != u'は' || pos + 1 >= text.size()) return false;
+            const QChar next = text[pos + 1];
+            return next == u'、' || next == u' ' || next == u'　';
+        });
+        if (mark >= 0) valueStart = mark + 2;
     }
     if (mark < 0) {
         QString copy = text;

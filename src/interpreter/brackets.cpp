@@ -50,6 +50,35 @@ private:
 
 } // namespace
 
+namespace detail {
+
+BracketState::BracketState(QStringView text, BracketSet set) : set_(set) {
+    pairs_ = int(qMin<qsizetype>(set.openers.size(), 8));
+    qsizetype opens[8] = {}, closes[8] = {};
+    for (QChar c : text) {
+        for (int i = 0; i < pairs_; ++i) {
+            if (c == set.openers[i]) ++opens[i];
+            else if (c == set.closers[i]) ++closes[i];
+        }
+    }
+    for (int i = 0; i < pairs_; ++i) balanced_[i] = opens[i] > 0 && opens[i] == closes[i];
+}
+
+void BracketState::Add(QChar c) {
+    for (int i = 0; i < pairs_; ++i) {
+        if (c == set_.openers[i]) ++diff_[i];
+        else if (c == set_.closers[i]) --diff_[i];
+    }
+}
+
+bool BracketState::Inside() const {
+    for (int i = 0; i < pairs_; ++i)
+        if (balanced_[i] && diff_[i] != 0) return true;
+    return false;
+}
+
+} // namespace detail
+
 bool IsInsideBrackets(QStringView text, qsizetype position, BracketSet brackets) {
     if (position < 0 || position >= text.size()) return false;
     BracketCounter counter(text, brackets);

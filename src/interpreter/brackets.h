@@ -21,6 +21,11 @@ inline constexpr BracketSet kStandardBrackets{u"（「［", u"）」］"};
 inline constexpr BracketSet kAssignmentBrackets{u"（(「［", u"）)」］"};
 
 bool IsInsideBrackets(QStringView text, qsizetype position, BracketSet brackets);
+
+// The first position, scanning forward, that matches and is outside the brackets (in the
+// sense of IsInsideBrackets), in one pass over the text. -1 if none.
+template <typename Matches>
+qsizetype FindFirstOutsideBrackets(QStringView text, BracketSet brackets, Matches matches);
 // The first occurrence of what at or after start that is outside the brackets.
 qsizetype FindOutsideBrackets(QStringView text, QStringView what, qsizetype start = 0,
                               BracketSet brackets = kStandardBrackets);
@@ -33,5 +38,31 @@ qsizetype CountOccurrences(QStringView text, QStringView what);
 // The text without its first and last character when it starts with open and ends with
 // close; otherwise unchanged.
 QString StripEnclosing(const QString& text, QChar open, QChar close);
+
+namespace detail {
+// Running opener/closer differences of the pairs that are balanced over the whole text.
+class BracketState {
+public:
+    BracketState(QStringView text, BracketSet set);
+    void Add(QChar c);
+    bool Inside() const;
+
+private:
+    BracketSet set_;
+    int pairs_ = 0;
+    bool balanced_[8] = {};
+    qsizetype diff_[8] = {};
+};
+} // namespace detail
+
+template <typename Matches>
+qsizetype FindFirstOutsideBrackets(QStringView text, BracketSet brackets, Matches matches) {
+    detail::BracketState state(text, brackets);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        state.Add(text[i]);
+        if (matches(i) && !state.Inside()) return i;
+    }
+    return -1;
+}
 
 } // namespace kvs

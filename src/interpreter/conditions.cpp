@@ -255,7 +255,7 @@ bool Kvs::EvaluateCondition(const QString& text, int defaultCode, bool any) {
             break;
         }
     }
-    if (open < 0) return ParseComparison(text, defaultCode);
+    if (open < 0 || text.indexOf(u'］', open + 1) < 0) return ParseComparison(text, defaultCode);
     bool result = !any;
     while (open >= 0) {
         const qsizetype close = text.indexOf(u'］', open + 1);

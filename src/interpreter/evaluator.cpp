@@ -134,8 +134,8 @@ double ApplyOperator(int code, double a, double b) {
         const auto x = num::ToInt32(a);
         const auto y = num::ToInt32(b);
         if (!x || !y || *y == 0) return a;
+        if (*y == -1) return code == 6 ? 0.0 : (*x == INT32_MIN ? a : -double(*x));
         if (code == 6) return double(*x % *y);
-        if (*x == INT32_MIN && *y == -1) return a;
         return double(*x / *y);
     }
     default: return a;
@@ -361,8 +361,8 @@ QString Kvs::EvaluateTerm(TermForm& form) {
     return form.text;
 }
 
-const Postfix& Kvs::CompileArithmetic(const QString& text) {
-    if (const auto it = arithmeticCache_.find(text); it != arithmeticCache_.end()) return *it->second;
+std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
+    if (const auto it = arithmeticCache_.find(text); it != arithmeticCache_.end()) return it->second;
 
     // Tokenise: operators get blanks around them; a call keeps its brackets and operators.
     QString out;
@@ -444,7 +444,12 @@ const Postfix& Kvs::CompileArithmetic(const QString& text) {
         postfix->push_back(stack.back());
         stack.pop_back();
     }
-    return *arithmeticCache_.insert_or_assign(text, std::move(postfix)).first->second;
+    // Long or many expressions (texts a script builds as it runs) are not all kept.
+    if (text.size() <= 4096) {
+        if (arithmeticCache_.size() >= 20000) arithmeticCache_.clear();
+        arithmeticCache_.emplace(text, postfix);
+    }
+    return postfix;
 }
 
 double Kvs::OperandValue(const PostfixToken& token) {
@@ -460,12 +465,12 @@ double Kvs::OperandValue(const PostfixToken& token) {
 
 double Kvs::EvaluateArithmetic(const QString& text) {
     // Held by a shared pointer: evaluating a name may run code that clears the cache.
-    const Postfix& compiled = CompileArithmetic(text);
-    const std::shared_ptr<Postfix> keep = arithmeticCache_.at(text);
+    const std::shared_ptr<Postfix> keep = CompileArithmetic(text);
     double small[16];
     std::vector<double> large;
     // An expression that is one term equal to itself would evaluate itself without end.
-    if (keep->size() == 1 && keep->front().kind == PostfixToken::Text && keep->front().text == text) {
+    if (keep->size() == 1 && keep->front().kind == PostfixToken::Text && keep->front().text == text &&
+        HasOperatorOutsideBrackets(text)) {
         ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError);
         return 0.0;
     }
@@ -475,7 +480,6 @@ double Kvs::EvaluateArithmetic(const QString& text) {
         stack = large.data();
     }
     size_t depth = 0;
-    (void)compiled;
     for (const PostfixToken& token : *keep) {
         switch (token.kind) {
         case PostfixToken::Number:

@@ -74,6 +74,9 @@ Kvs::Kvs(DesktopService* desktop, ObjectHost* objects, SystemService* system)
         nullObjects_ = std::make_unique<ObjectHost>();
         objects_ = nullObjects_.get();
     }
+    // A host may run statements before any program: they run in an empty main program.
+    Context.Owner = this;
+    Context.Programs.push_back(std::make_unique<ProgramRecord>());
     RunState = kIdle;
     // The recursion limit watches the real stack: remember where it starts and how far it
     // may grow.
@@ -144,18 +147,19 @@ void Kvs::Run(const QString& program, qint32 flag, const QString& fileName, bool
         Reset();
         Context.Programs.clear();
     }
+    if (Context.Programs.empty()) Context.Programs.push_back(std::make_unique<ProgramRecord>());
     Context.Owner = this;
     auto record = std::make_unique<ProgramRecord>();
     record->FileName = CurrentFileName;
     record->Lines = LoadProgramText(program, *this);
-    if (Context.Programs.empty()) Context.Programs.push_back(std::move(record));
-    else Context.Programs[0] = std::move(record);
+    Context.Programs[0] = std::move(record);
     BuildIfTable(*Context.Programs[0]);
     RegisterProcedures(*Context.Programs[0], 0);
     ProcessEvents();
     RunLines();
     if (preserve) {
-        StopRequested = false;
+        // "終了" in the file ends only the file; a Cancel in an error box ends everything.
+        StopRequested = RunState == kEndedByUser;
         return;
     }
     if (RunState == kRunning) RunState = kIdle;
@@ -164,9 +168,12 @@ void Kvs::Run(const QString& program, qint32 flag, const QString& fileName, bool
 
 std::shared_ptr<LineRecord> Kvs::ParsedStatement(const QString& text) {
     if (const auto it = statementCache_.find(text); it != statementCache_.end()) return it->second;
-    if (statementCache_.size() >= 20000) statementCache_.clear();
     auto record = std::make_shared<LineRecord>(ParseLine(text, Settings));
-    statementCache_.emplace(text, record);
+    // Long texts (the prefixes of a long line of statements) are not kept.
+    if (text.size() <= 1024) {
+        if (statementCache_.size() >= 20000) statementCache_.clear();
+        statementCache_.emplace(text, record);
+    }
     return record;
 }
 
@@ -243,6 +250,13 @@ bool Kvs::CountStep() {
 void Kvs::ExecuteLine(LineRecord& line) {
     if (line.Text.isEmpty()) return;
     if (!CountStep()) return;
+    // Structures nested without end (loops, もし, 分岐, one-line statements within each
+    // other) would exhaust the stack: the program ends with the out-of-stack-space error.
+    if (StackIsLow()) {
+        ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError);
+        StopRequested = true;
+        return;
+    }
     try {
         switch (line.Kind) {
         case kCommandLine:

@@ -308,7 +308,7 @@ private:
     // while it runs even if the cache is cleared.
     std::shared_ptr<LineRecord> ParsedStatement(const QString& text);
     void AssignInPlaceOrEvaluate(LineRecord& line);
-    const Postfix& CompileArithmetic(const QString& text);
+    std::shared_ptr<Postfix> CompileArithmetic(const QString& text);
     double OperandValue(const PostfixToken& token);
     QString EvaluateTerm(TermForm& form);
     bool StackIsLow() const;

@@ -88,11 +88,12 @@ void CutLineComment(QString& line) {
 qsizetype ParenthesisBalance(const QString& line) {
     static constexpr BracketSet kQuotes{u"「", u"」"};
     qsizetype balance = 0;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        const bool opener = c == u'（' || c == u'(';
-        const bool closer = c == u'）' || c == u')';
-        if ((opener || closer) && !IsInsideBrackets(line, i, kQuotes)) balance += opener ? 1 : -1;
+    detail::BracketState quotes(line, kQuotes);
+    for (const QChar c : line) {
+        quotes.Add(c);
+        if (quotes.Inside()) continue;
+        if (c == u'（' || c == u'(') ++balance;
+        else if (c == u'）' || c == u')') --balance;
     }
     return balance;
 }

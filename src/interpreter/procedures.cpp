@@ -266,14 +266,21 @@ bool Kvs::RunEventProcedure(const QString& name, quint64 objectId) {
 }
 
 void Kvs::ExecuteFile(const QString& text) {
+    if (StackIsLow()) {
+        ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError);
+        return;
+    }
     // The main program steps aside while the file runs in its place, then comes back with
-    // its procedures registered again (so that its own definitions win).
+    // its procedures registered again (so that its own definitions win). Names may mean
+    // other variables meanwhile: lookups remembered before are dropped.
+    VariableTable::Invalidate();
     std::unique_ptr<ProgramRecord> saved = std::move(Context.Programs[0]);
     Context.Programs[0] = std::make_unique<ProgramRecord>();
     const qint32 savedLine = CurrentLine;
     const qint32 savedProgram = CurrentProgram;
     Run(text, 0, QString(), true);
     Context.Programs[0] = std::move(saved);
+    VariableTable::Invalidate();
     BuildIfTable(*Context.Programs[0]);
     RegisterProcedures(*Context.Programs[0], 0);
     CurrentLine = savedLine;
@@ -281,6 +288,10 @@ void Kvs::ExecuteFile(const QString& text) {
 }
 
 void Kvs::ReferenceFile(const QString& path, const QString& text) {
+    if (StackIsLow()) {
+        ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError);
+        return;
+    }
     auto record = std::make_unique<ProgramRecord>();
     record->FileName = QFileInfo(path).fileName();
     const qint32 savedLine = CurrentLine;

@@ -146,9 +146,17 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
     if (index.isEmpty()) return value;
 
     // One whole-number index into a variable: the item straight from the separator cache.
-    if (var && value.size() == var->Text().size())
+    // QuickIndex runs no script code, so the variable is still the one just read.
+    if (var)
         if (const auto n = QuickIndex(index, indexCache); n && *n >= 1)
             return DecodeItem(ItemAt(value, var->Separators(), *n));
+    // Evaluating the index may run code that changes or removes the variable: its caches
+    // serve only while nothing changed.
+    const quint64 epoch = VariableTable::Epoch();
+    const quint64 version = var ? var->Version : 0;
+    const auto unchanged = [&] {
+        return var && VariableTable::Epoch() == epoch && var->Version == version;
+    };
 
     const QStringList pieces = IndexPieces(StripEnclosing(index, u'（', u'）'));
     const auto first = pieces.isEmpty() ? std::nullopt : num::ParseNumber(pieces[0]);
@@ -163,8 +171,7 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
             ReportError(37, kIconInformation);
             return QString();
         }
-        if (var && value.size() == var->Text().size())
-            return DecodeItem(ItemAt(value, var->Separators(), n));
+        if (unchanged()) return DecodeItem(ItemAt(value, var->Separators(), n));
         return DecodeItem(ItemAt(value, SeparatorsOf(value), n));
     }
     if (n < 0) {
@@ -239,6 +246,7 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                 ReportError(37, kIconInformation);
                 return;
             }
+            if (!CheckTextLength(n)) return;
             if (pieces.size() == 1) {
                 if (n == 0) {
                     stored = value;
@@ -273,6 +281,7 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                     ReportError(37, kIconInformation);
                     return;
                 }
+                if (!CheckTextLength(c)) return;
                 if (n == 0) {
                     stored = value;
                 } else {

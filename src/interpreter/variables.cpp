@@ -83,6 +83,8 @@ quint64 g_variableEpoch = 1;
 
 quint64 VariableTable::Epoch() { return g_variableEpoch; }
 
+void VariableTable::Invalidate() { ++g_variableEpoch; }
+
 VariableTable::~VariableTable() {
     if (!vars_.empty()) ++g_variableEpoch;
 }

@@ -80,6 +80,8 @@ public:
     // Advances whenever a variable is created or a table with variables goes away, that is
     // whenever a name may come to mean another variable.
     static quint64 Epoch();
+    // Drops every remembered lookup (a program was swapped for another).
+    static void Invalidate();
 
     Variable* Find(const QString& name);
     const Variable* Find(const QString& name) const;
