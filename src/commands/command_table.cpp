@@ -10,7 +10,7 @@ namespace kvs {
 namespace {
 
 struct CommandRow {
-    std::u16string_view forms;     // forms separated by ","
+    std::u16string_view forms; // forms separated by ","
     qint16 flags;
     std::u16string_view particles; // particles separated by ","
     CommandHandler handler;
@@ -215,7 +215,9 @@ constexpr CommandRow kCommandRows[] = {
 };
 // clang-format on
 
-QStringView View(std::u16string_view s) { return QStringView(s.data(), qsizetype(s.size())); }
+QStringView View(std::u16string_view s) {
+    return QStringView(s.data(), qsizetype(s.size()));
+}
 
 } // namespace
 

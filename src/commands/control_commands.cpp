@@ -17,10 +17,14 @@ qint8 RoleOf(LineRecord& line) {
         const QString& verb = line.Verb;
         qint8 role = kNoLoop;
         if (line.Kind == kCommandLine && verb.contains(u"繰り返")) {
-            if (verb.contains(u"終わり")) role = kLoopEnd;
-            else if (verb.contains(u"抜け")) role = kLoopLeave;
-            else if (line.Text.contains(u'「') && !verb.contains(u"それぞれ")) role = kNoLoop;
-            else role = kLoopStart;
+            if (verb.contains(u"終わり"))
+                role = kLoopEnd;
+            else if (verb.contains(u"抜け"))
+                role = kLoopLeave;
+            else if (line.Text.contains(u'「') && !verb.contains(u"それぞれ"))
+                role = kNoLoop;
+            else
+                role = kLoopStart;
         }
         line.LoopRole = role;
     }
@@ -130,8 +134,9 @@ void CmdLoop(LineRecord& line, RunContext& ctx) {
         }
         if (!hasCount && limitText.isEmpty()) {
             if (line.Verb.contains(u"終わり")) {
-                kvs.ReportErrorText(QStringLiteral("「もし」または「繰り返せ」の文法が正しくありません。"),
-                                    91, kIconInformation);
+                kvs.ReportErrorText(
+                    QStringLiteral("「もし」または「繰り返せ」の文法が正しくありません。"), 91,
+                    kIconInformation);
                 return;
             }
             endless = true;
@@ -160,7 +165,8 @@ void CmdLoop(LineRecord& line, RunContext& ctx) {
         const QStringList parts = CutStatements(body.mid(open + 1, close - open - 1));
         for (qsizetype i = 0; i + 1 < parts.size(); ++i)
             if (parts[i].contains(u"なら")) return;
-        for (const QString& part : parts) statements.push_back(ParseLine(TrimBlanks(part), kvs.Settings));
+        for (const QString& part : parts)
+            statements.push_back(ParseLine(TrimBlanks(part), kvs.Settings));
     }
 
     qint32 endLine = -1;
@@ -293,7 +299,8 @@ void CmdBranch(LineRecord& line, RunContext& ctx) {
                 kvs.ReportError(42, kIconInformation);
                 return;
             }
-            if (l->Text.contains(u"について分岐")) ++nesting;
+            if (l->Text.contains(u"について分岐"))
+                ++nesting;
             else if (l->Text.contains(u"分岐終わり")) {
                 if (nesting == 0) break;
                 --nesting;
@@ -330,9 +337,12 @@ void CmdLeave(LineRecord& line, RunContext& ctx) {
     const QStringList args = kvs.GetArguments(line, particles);
     const QString what = args[0].isEmpty() ? args[1] : args[0];
     if (!args[2].isEmpty()) kvs.LastResult = kvs.EvaluateValue(args[2]);
-    if (what == u"もし") kvs.LeaveIf = true;
-    else if (what == u"繰り返し") kvs.LeaveLoop = true;
-    else kvs.ExitRequested = true;
+    if (what == u"もし")
+        kvs.LeaveIf = true;
+    else if (what == u"繰り返し")
+        kvs.LeaveLoop = true;
+    else
+        kvs.ExitRequested = true;
 }
 
 void CmdEnd(LineRecord& line, RunContext& ctx) {
@@ -350,9 +360,12 @@ void CmdEnd(LineRecord& line, RunContext& ctx) {
     }
     const QString title = kvs.EvaluateValue(what);
     if (!kvs.System().CloseWindowTitled(title))
-        kvs.ReportErrorText(title + QStringLiteral("というソフトは見つかりません。"), 999, kIconError);
+        kvs.ReportErrorText(title + QStringLiteral("というソフトは見つかりません。"), 999,
+                            kIconError);
 }
 
-void CmdWaitForEvents(LineRecord&, RunContext& ctx) { ctx.Owner->WaitForEvents(); }
+void CmdWaitForEvents(LineRecord&, RunContext& ctx) {
+    ctx.Owner->WaitForEvents();
+}
 
 } // namespace kvs

@@ -27,7 +27,8 @@ const QStringList& WoParticle() {
 // The style of a message box: an expression over the names of the style table.
 int MessageBoxStyle(Kvs& kvs, const QString& style) {
     if (style.isEmpty()) return 0;
-    const auto n = num::ToInt32(num::ToNumber(kvs.EvaluateWithTable(res::kMessageBoxStyles, style)));
+    const auto n =
+        num::ToInt32(num::ToNumber(kvs.EvaluateWithTable(res::kMessageBoxStyles, style)));
     return n ? *n : 0;
 }
 
@@ -76,6 +77,8 @@ void CmdWait(LineRecord& line, RunContext& ctx) {
     }
 }
 
-void CmdYield(LineRecord&, RunContext& ctx) { ctx.Owner->ProcessEvents(); }
+void CmdYield(LineRecord&, RunContext& ctx) {
+    ctx.Owner->ProcessEvents();
+}
 
 } // namespace kvs

@@ -7,7 +7,8 @@ namespace kvs {
 
 QStringList Particles(std::initializer_list<const char16_t*> list) {
     QStringList out;
-    for (const char16_t* p : list) out.append(QString::fromUtf16(p));
+    for (const char16_t* p : list)
+        out.append(QString::fromUtf16(p));
     return out;
 }
 
@@ -20,8 +21,10 @@ double VariableNumber(Kvs& kvs, const QString& name, VariableLookupCache& cache)
 }
 
 void StoreNumber(Kvs& kvs, const QString& name, double value, VariableLookupCache& cache) {
-    if (Variable* v = kvs.FindVariable(name, cache)) v->SetNumber(value);
-    else kvs.AssignVariable(name, num::NumberToText(value));
+    if (Variable* v = kvs.FindVariable(name, cache))
+        v->SetNumber(value);
+    else
+        kvs.AssignVariable(name, num::NumberToText(value));
 }
 
 } // namespace kvs

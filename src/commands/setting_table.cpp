@@ -41,12 +41,15 @@ constexpr SettingRow kSettingRows[] = {
 };
 // clang-format on
 
-QStringView View(std::u16string_view s) { return QStringView(s.data(), qsizetype(s.size())); }
+QStringView View(std::u16string_view s) {
+    return QStringView(s.data(), qsizetype(s.size()));
+}
 
 } // namespace
 
 void RegisterSettings(SettingTable& table) {
-    for (const SettingRow& row : kSettingRows) table.RegisterEntry(row.handler, View(row.names), 0, u"");
+    for (const SettingRow& row : kSettingRows)
+        table.RegisterEntry(row.handler, View(row.names), 0, u"");
 }
 
 void SetErrorMode(LineRecord& line, RunContext& ctx) {
@@ -68,10 +71,11 @@ void SetErrorMode(LineRecord& line, RunContext& ctx) {
 
 void SetLocalVariables(LineRecord& line, RunContext& ctx) {
     Kvs& kvs = *ctx.Owner;
-    VariableTable& scope = kvs.ProcedureVariables ? *kvs.ProcedureVariables
-                                                  : kvs.CurrentFileVariables();
+    VariableTable& scope =
+        kvs.ProcedureVariables ? *kvs.ProcedureVariables : kvs.CurrentFileVariables();
     if (!line.NamesCut) {
-        for (const QString& raw : kvs.SplitList(line.Object, false)) line.Names.append(TrimBlanks(raw));
+        for (const QString& raw : kvs.SplitList(line.Object, false))
+            line.Names.append(TrimBlanks(raw));
         line.NamesCut = true;
     }
     for (const QString& name : line.Names) {

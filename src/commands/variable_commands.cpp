@@ -90,8 +90,10 @@ void CmdDictionarySave(LineRecord& line, RunContext& ctx) {
     const QString value = kvs.EvaluateValue(args[0]);
     Variable* var = kvs.FindVariable(name);
     const QString dictionary = DictionarySet(var ? var->Text() : QString(), key, value);
-    if (var) var->Set(dictionary);
-    else kvs.AssignVariable(name, dictionary);
+    if (var)
+        var->Set(dictionary);
+    else
+        kvs.AssignVariable(name, dictionary);
 }
 
 void CmdDictionaryInit(LineRecord& line, RunContext& ctx) {
@@ -126,7 +128,8 @@ void CmdDictionaryInit(LineRecord& line, RunContext& ctx) {
             size = 4, kind = QStringLiteral("Single"), initial = QStringLiteral("0");
         } else {
             // A member is at most 2^30 bytes, so that the total cannot overflow.
-            size = qBound<qint64>(0, num::ToInt64(num::ToNumber(type)).value_or(0), qint64(1) << 30);
+            size =
+                qBound<qint64>(0, num::ToInt64(num::ToNumber(type)).value_or(0), qint64(1) << 30);
         }
         dictionary = DictionarySet(dictionary, member, initial);
         keys.append(member);

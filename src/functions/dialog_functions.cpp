@@ -11,7 +11,8 @@ int MessageBoxStyle(Kvs& kvs, const QString& style);
 QStringList SplitCallArguments(Kvs& kvs, const QString& args, bool evaluate) {
     QStringList pieces = SplitCallArgumentsRaw(args);
     if (evaluate)
-        for (QString& piece : pieces) piece = kvs.EvaluateValue(piece);
+        for (QString& piece : pieces)
+            piece = kvs.EvaluateValue(piece);
     return pieces;
 }
 
@@ -19,8 +20,10 @@ void FnAsk(QString& result, const QString& args, Kvs& kvs) {
     const QStringList raw = SplitCallArguments(kvs, args, false);
     const QString prompt = kvs.EvaluateValue(raw.value(0));
     const int style = MessageBoxStyle(kvs, raw.value(1));
-    const QString title = raw.value(2).isEmpty() ? kvs.ProgramTitle : kvs.EvaluateValue(raw.value(2));
-    const int answer = kvs.Desktop().MessageBox(prompt, style, title, DesktopService::BoxKind::Message);
+    const QString title =
+        raw.value(2).isEmpty() ? kvs.ProgramTitle : kvs.EvaluateValue(raw.value(2));
+    const int answer =
+        kvs.Desktop().MessageBox(prompt, style, title, DesktopService::BoxKind::Message);
     result = QString::number(answer);
 }
 

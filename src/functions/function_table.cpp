@@ -21,13 +21,16 @@ constexpr FunctionRow kFunctionRows[] = {
 };
 // clang-format on
 
-QStringView View(std::u16string_view s) { return QStringView(s.data(), qsizetype(s.size())); }
+QStringView View(std::u16string_view s) {
+    return QStringView(s.data(), qsizetype(s.size()));
+}
 
 } // namespace
 
 // "応答" / "それ": the last answer; "オブジェクト" when it was an object.
 void FnAnswer(QString& result, const QString&, Kvs& kvs) {
-    result = kvs.LastResult == QString(kSplitMark) ? QStringLiteral("オブジェクト") : kvs.LastResult;
+    result =
+        kvs.LastResult == QString(kSplitMark) ? QStringLiteral("オブジェクト") : kvs.LastResult;
 }
 
 void RegisterFunctions(FunctionTable& table) {

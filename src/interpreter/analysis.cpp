@@ -18,7 +18,9 @@ const QStringList& CommandParticles() {
     return list;
 }
 
-QStringView NormaliseParticle(QStringView p) { return p == kNi ? QStringView(kHe) : p; }
+QStringView NormaliseParticle(QStringView p) {
+    return p == kNi ? QStringView(kHe) : p;
+}
 
 bool IsMarkedAt(const QString& work, qsizetype pos, qsizetype len) {
     return pos > 0 && work[pos - 1] == kSplitMark && pos + len < work.size() &&
@@ -87,21 +89,27 @@ SeparatorPositions FindSeparators(QStringView text) {
     std::array<bool, 3> balanced{};
     for (QChar c : text) {
         for (size_t i = 0; i < 3; ++i) {
-            if (c == openers[qsizetype(i)]) ++opens[i];
-            else if (c == closers[qsizetype(i)]) ++closes[i];
+            if (c == openers[qsizetype(i)])
+                ++opens[i];
+            else if (c == closers[qsizetype(i)])
+                ++closes[i];
         }
     }
-    for (size_t i = 0; i < 3; ++i) balanced[i] = opens[i] > 0 && opens[i] == closes[i];
+    for (size_t i = 0; i < 3; ++i)
+        balanced[i] = opens[i] > 0 && opens[i] == closes[i];
     for (qsizetype pos = 0; pos < text.size(); ++pos) {
         const QChar c = text[pos];
         for (size_t i = 0; i < 3; ++i) {
-            if (c == openers[qsizetype(i)]) ++diff[i];
-            else if (c == closers[qsizetype(i)]) --diff[i];
+            if (c == openers[qsizetype(i)])
+                ++diff[i];
+            else if (c == closers[qsizetype(i)])
+                --diff[i];
         }
         for (size_t k = 0; k < 3; ++k) {
             if (c != QChar(kKinds[k])) continue;
             bool inside = false;
-            for (size_t i = 0; i < 3; ++i) inside = inside || (balanced[i] && diff[i] != 0);
+            for (size_t i = 0; i < 3; ++i)
+                inside = inside || (balanced[i] && diff[i] != 0);
             if (!inside) out.kinds[k].push_back(pos);
         }
     }
@@ -294,7 +302,8 @@ QStringList SplitListRaw(const QString& text) {
         qsizetype sep = -1;
         for (size_t k = 0; k < 3 && sep < 0; ++k) {
             auto& list = seps.kinds[k];
-            while (next[k] < list.size() && list[next[k]] < start) ++next[k];
+            while (next[k] < list.size() && list[next[k]] < start)
+                ++next[k];
             if (next[k] < list.size()) sep = list[next[k]];
         }
         if (sep < 0) break;

@@ -22,8 +22,7 @@ QStringList ReadMarkedArguments(LineRecord& line, const QStringList& particles);
 
 // Matches a call's argument text to a particle list (particle order) or, when fewer
 // particles than count are found, cuts it at top-level commas (position order).
-QStringList OrderArgumentsByParticles(const QString& text, const QStringList& particles,
-                                      int count);
+QStringList OrderArgumentsByParticles(const QString& text, const QStringList& particles, int count);
 
 // The next list separator after start outside （「［: ","; with allKinds, when the rest
 // holds no ",", the next "、", and when it holds none either, the next "，". -1 if none.

@@ -15,8 +15,10 @@ public:
         std::array<qsizetype, kMaxPairs> opens{}, closes{};
         for (QChar c : text) {
             for (int i = 0; i < pairs_; ++i) {
-                if (c == set.openers[i]) ++opens[size_t(i)];
-                else if (c == set.closers[i]) ++closes[size_t(i)];
+                if (c == set.openers[i])
+                    ++opens[size_t(i)];
+                else if (c == set.closers[i])
+                    ++closes[size_t(i)];
             }
         }
         for (int i = 0; i < pairs_; ++i) {
@@ -26,8 +28,10 @@ public:
     }
     void Add(QChar c, int sign = 1) {
         for (int i = 0; i < pairs_; ++i) {
-            if (c == set_.openers[i]) diff_[size_t(i)] += sign;
-            else if (c == set_.closers[i]) diff_[size_t(i)] -= sign;
+            if (c == set_.openers[i])
+                diff_[size_t(i)] += sign;
+            else if (c == set_.closers[i])
+                diff_[size_t(i)] -= sign;
         }
     }
     bool Inside() const {
@@ -37,7 +41,8 @@ public:
     }
     // Switches to counting from the end: diff becomes the whole text's difference.
     void StartFromEnd() {
-        for (int i = 0; i < pairs_; ++i) diff_[size_t(i)] = totalDiff_[size_t(i)];
+        for (int i = 0; i < pairs_; ++i)
+            diff_[size_t(i)] = totalDiff_[size_t(i)];
     }
 
 private:
@@ -57,17 +62,22 @@ BracketState::BracketState(QStringView text, BracketSet set) : set_(set) {
     qsizetype opens[8] = {}, closes[8] = {};
     for (QChar c : text) {
         for (int i = 0; i < pairs_; ++i) {
-            if (c == set.openers[i]) ++opens[i];
-            else if (c == set.closers[i]) ++closes[i];
+            if (c == set.openers[i])
+                ++opens[i];
+            else if (c == set.closers[i])
+                ++closes[i];
         }
     }
-    for (int i = 0; i < pairs_; ++i) balanced_[i] = opens[i] > 0 && opens[i] == closes[i];
+    for (int i = 0; i < pairs_; ++i)
+        balanced_[i] = opens[i] > 0 && opens[i] == closes[i];
 }
 
 void BracketState::Add(QChar c) {
     for (int i = 0; i < pairs_; ++i) {
-        if (c == set_.openers[i]) ++diff_[i];
-        else if (c == set_.closers[i]) --diff_[i];
+        if (c == set_.openers[i])
+            ++diff_[i];
+        else if (c == set_.closers[i])
+            --diff_[i];
     }
 }
 
@@ -82,7 +92,8 @@ bool BracketState::Inside() const {
 bool IsInsideBrackets(QStringView text, qsizetype position, BracketSet brackets) {
     if (position < 0 || position >= text.size()) return false;
     BracketCounter counter(text, brackets);
-    for (qsizetype i = 0; i <= position; ++i) counter.Add(text[i]);
+    for (qsizetype i = 0; i <= position; ++i)
+        counter.Add(text[i]);
     return counter.Inside();
 }
 
@@ -94,7 +105,8 @@ qsizetype FindOutsideBrackets(QStringView text, QStringView what, qsizetype star
     BracketCounter counter(text, brackets);
     qsizetype counted = 0; // characters [0, counted) are counted
     while (pos >= 0) {
-        for (; counted <= pos; ++counted) counter.Add(text[counted]);
+        for (; counted <= pos; ++counted)
+            counter.Add(text[counted]);
         if (!counter.Inside()) return pos;
         pos = text.indexOf(what, pos + 1);
     }
@@ -111,7 +123,8 @@ qsizetype FindLastOutsideBrackets(QStringView text, QStringView what, qsizetype 
     counter.StartFromEnd();
     qsizetype counted = text.size(); // characters [0, counted) are counted
     while (pos >= 0) {
-        for (; counted > pos + 1; --counted) counter.Add(text[counted - 1], -1);
+        for (; counted > pos + 1; --counted)
+            counter.Add(text[counted - 1], -1);
         if (!counter.Inside()) return pos;
         if (pos == 0) break;
         pos = text.lastIndexOf(what, pos - 1);
@@ -122,7 +135,8 @@ qsizetype FindLastOutsideBrackets(QStringView text, QStringView what, qsizetype 
 qsizetype CountOccurrences(QStringView text, QStringView what) {
     if (what.isEmpty()) return 0;
     qsizetype n = 0;
-    for (qsizetype pos = text.indexOf(what); pos >= 0; pos = text.indexOf(what, pos + 1)) ++n;
+    for (qsizetype pos = text.indexOf(what); pos >= 0; pos = text.indexOf(what, pos + 1))
+        ++n;
     return n;
 }
 

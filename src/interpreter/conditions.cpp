@@ -44,7 +44,7 @@ struct TrailingWord {
     int code;
 };
 constexpr TrailingWord kTrailingWords[] = {
-    {u"より上", kGreater}, {u"より下", kLess},     {u"以上", kGreaterOrEqual},
+    {u"より上", kGreater},   {u"より下", kLess},     {u"以上", kGreaterOrEqual},
     {u"以下", kLessOrEqual}, {u"でない", kNotEqual},
 };
 
@@ -53,10 +53,10 @@ struct Predicate {
     int code;
 };
 constexpr Predicate kPredicates[] = {
-    {u"存在する", kExists}, {u"ファイル", kFile},     {u"フォルダ", kFolder},
-    {u"大文字", kUpper},    {u"小文字", kLower},      {u"ひらがな", kHiragana},
-    {u"カタカナ", kKatakana}, {u"半角", kHalfWidth},   {u"全角", kFullWidth},
-    {u"数字", kNumber},     {u"文字", kNotNumber},    {u"オブジェクト", kObject},
+    {u"存在する", kExists},   {u"ファイル", kFile},  {u"フォルダ", kFolder},
+    {u"大文字", kUpper},      {u"小文字", kLower},   {u"ひらがな", kHiragana},
+    {u"カタカナ", kKatakana}, {u"半角", kHalfWidth}, {u"全角", kFullWidth},
+    {u"数字", kNumber},       {u"文字", kNotNumber}, {u"オブジェクト", kObject},
     {u"空", kEmpty},
 };
 
@@ -65,10 +65,20 @@ struct Operator {
     int code;
 };
 constexpr Operator kOperators[] = {
-    {u"＞＝", kGreaterOrEqual}, {u"＜＝", kLessOrEqual}, {u"＜＞", kNotEqual}, {u"！＝", kNotEqual},
-    {u"＞", kGreater},          {u"＜", kLess},          {u"＝", kEqual},      {u">=", kGreaterOrEqual},
-    {u"<=", kLessOrEqual},     {u"<>", kNotEqual},      {u"!=", kNotEqual},   {u">", kGreater},
-    {u"<", kLess},             {u"=", kEqual},
+    {u"＞＝", kGreaterOrEqual},
+    {u"＜＝", kLessOrEqual},
+    {u"＜＞", kNotEqual},
+    {u"！＝", kNotEqual},
+    {u"＞", kGreater},
+    {u"＜", kLess},
+    {u"＝", kEqual},
+    {u">=", kGreaterOrEqual},
+    {u"<=", kLessOrEqual},
+    {u"<>", kNotEqual},
+    {u"!=", kNotEqual},
+    {u">", kGreater},
+    {u"<", kLess},
+    {u"=", kEqual},
 };
 
 // Removes a trailing comparison word (and blanks before it); returns its code or -1.
@@ -76,16 +86,21 @@ int TakeTrailingWord(QString& text) {
     for (const TrailingWord& t : kTrailingWords) {
         if (text.endsWith(t.word)) {
             text.chop(t.word.size());
-            while (text.endsWith(u' ')) text.chop(1);
+            while (text.endsWith(u' '))
+                text.chop(1);
             return t.code;
         }
     }
     return -1;
 }
 
-bool IsNumericOrEmpty(const QString& s) { return s.isEmpty() || num::IsNumeric(s); }
+bool IsNumericOrEmpty(const QString& s) {
+    return s.isEmpty() || num::IsNumeric(s);
+}
 
-QString NumericForm(const QString& s) { return num::NumberToText(num::ToNumber(s)); }
+QString NumericForm(const QString& s) {
+    return num::NumberToText(num::ToNumber(s));
+}
 
 // Every character's CP932 code lies in [low, high].
 bool AllInCodeRange(const QString& text, int low, int high) {
@@ -175,12 +190,18 @@ bool Kvs::EvaluateComparison(const QString& leftValue, const QString& rightText,
         right = NumericForm(right);
     }
     switch (code) {
-    case kEqual: return left == right;
-    case kNotEqual: return left != right;
-    case kGreater: return num::ToNumber(left) > num::ToNumber(right);
-    case kLess: return num::ToNumber(left) < num::ToNumber(right);
-    case kGreaterOrEqual: return num::ToNumber(left) >= num::ToNumber(right);
-    case kLessOrEqual: return num::ToNumber(left) <= num::ToNumber(right);
+    case kEqual:
+        return left == right;
+    case kNotEqual:
+        return left != right;
+    case kGreater:
+        return num::ToNumber(left) > num::ToNumber(right);
+    case kLess:
+        return num::ToNumber(left) < num::ToNumber(right);
+    case kGreaterOrEqual:
+        return num::ToNumber(left) >= num::ToNumber(right);
+    case kLessOrEqual:
+        return num::ToNumber(left) <= num::ToNumber(right);
     case kRange: {
         const double v = num::ToNumber(left);
         return num::ToNumber(low) <= v && v <= num::ToNumber(high);
@@ -192,8 +213,10 @@ bool Kvs::EvaluateComparison(const QString& leftValue, const QString& rightText,
             high = NumericForm(high);
         }
         return left == low || left == high;
-    case kExists: return QFileInfo::exists(ScriptPath(left)) && !left.isEmpty();
-    case kFile: return !left.isEmpty() && QFileInfo(ScriptPath(left)).isFile();
+    case kExists:
+        return QFileInfo::exists(ScriptPath(left)) && !left.isEmpty();
+    case kFile:
+        return !left.isEmpty() && QFileInfo(ScriptPath(left)).isFile();
     case kFolder: {
         QString path = left;
         if (path.endsWith(u'\\') || (path.size() > 1 && path.endsWith(u'/'))) path.chop(1);
@@ -206,14 +229,22 @@ bool Kvs::EvaluateComparison(const QString& leftValue, const QString& rightText,
     case kLower:
         return !left.isEmpty() && !num::IsNumeric(left) && left == left.toLower() &&
                left != ToFullWidth(left);
-    case kHiragana: return AllInCodeRange(left, 0x829F, 0x82F1);
-    case kKatakana: return AllInCodeRange(left, 0x8340, 0x8396);
-    case kHalfWidth: return !left.isEmpty() && left == ToHalfWidth(left);
-    case kFullWidth: return !left.isEmpty() && left == ToFullWidth(left);
-    case kNumber: return !left.isEmpty() && num::IsNumeric(left);
-    case kNotNumber: return !num::IsNumeric(left);
-    case kObject: return objects_->Exists(left);
-    case kEmpty: return left.isEmpty();
+    case kHiragana:
+        return AllInCodeRange(left, 0x829F, 0x82F1);
+    case kKatakana:
+        return AllInCodeRange(left, 0x8340, 0x8396);
+    case kHalfWidth:
+        return !left.isEmpty() && left == ToHalfWidth(left);
+    case kFullWidth:
+        return !left.isEmpty() && left == ToFullWidth(left);
+    case kNumber:
+        return !left.isEmpty() && num::IsNumeric(left);
+    case kNotNumber:
+        return !num::IsNumeric(left);
+    case kObject:
+        return objects_->Exists(left);
+    case kEmpty:
+        return left.isEmpty();
     case kPattern: {
         QString pattern = predicateWord;
         if (const Variable* v = FindVariable(pattern)) pattern = v->Text();
@@ -225,13 +256,16 @@ bool Kvs::EvaluateComparison(const QString& leftValue, const QString& rightText,
         }
         return regex->Matches(left);
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
 bool Kvs::ParseComparison(const QString& condition, int defaultCode) {
     // Conditions of "もし" have the default code 0, the usual case: keyed by their text.
-    const QString key = defaultCode == 0 ? condition : QChar(0x0001) + QString::number(defaultCode) + u'|' + condition;
+    const QString key = defaultCode == 0
+                            ? condition
+                            : QChar(0x0001) + QString::number(defaultCode) + u'|' + condition;
     auto cached = comparisonCache_.find(key);
     if (cached == comparisonCache_.end()) {
         if (comparisonCache_.size() >= 20000) comparisonCache_.clear();

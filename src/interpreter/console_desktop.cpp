@@ -11,7 +11,6 @@ namespace kvs {
 ConsoleDesktop::ConsoleDesktop(std::FILE* in, std::FILE* out, std::FILE* err)
     : in_(in), out_(out), err_(err) {}
 
-
 QByteArray ConsoleDesktop::ConsoleText(const QString& text) {
     QString out = text;
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -37,12 +36,12 @@ std::optional<QString> ConsoleDesktop::ReadLine() {
         if (!line.empty() && line.back() == '\n') break;
     }
     if (!any) return std::nullopt;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
     return QString::fromUtf8(line.data(), qsizetype(line.size()));
 }
 
-int ConsoleDesktop::MessageBox(const QString& text, int style, const QString& title,
-                               BoxKind kind) {
+int ConsoleDesktop::MessageBox(const QString& text, int style, const QString& title, BoxKind kind) {
     (void)title;
     if (kind == BoxKind::Error) {
         Write(err_, text);
@@ -76,6 +75,8 @@ void ConsoleDesktop::ProcessEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
-bool ConsoleDesktop::HasEventSources() { return sources_ ? sources_() : false; }
+bool ConsoleDesktop::HasEventSources() {
+    return sources_ ? sources_() : false;
+}
 
 } // namespace kvs

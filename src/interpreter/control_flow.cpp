@@ -8,7 +8,8 @@ const QString kIfEnd = QStringLiteral("もし終わり");
 
 // Trailing half- and full-width blanks.
 QString TrimTrailingBlanks(QString text) {
-    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'　')) text.chop(1);
+    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'　'))
+        text.chop(1);
     return text;
 }
 
@@ -161,7 +162,8 @@ void Kvs::IfBlock(bool taken, qint32 first, qint16 depth, qint32 program) {
     if (size_t(program) >= Context.Programs.size()) return;
     const ProgramRecord& record = *Context.Programs[size_t(program)];
     qint32 after = qMax(b, first);
-    while (size_t(after) < record.Lines.size() && record.IfDepth[size_t(after)] != depth - 1) ++after;
+    while (size_t(after) < record.Lines.size() && record.IfDepth[size_t(after)] != depth - 1)
+        ++after;
     CurrentLine = after - 1;
     JumpRequested = true;
 }

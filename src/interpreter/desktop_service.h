@@ -42,8 +42,7 @@ public:
     virtual ~DesktopService() = default;
 
     // Shows a message box; returns the answer (BoxAnswer).
-    virtual int MessageBox(const QString& text, int style, const QString& title,
-                           BoxKind kind) = 0;
+    virtual int MessageBox(const QString& text, int style, const QString& title, BoxKind kind) = 0;
     // Asks for a line of text; nullopt when cancelled.
     virtual std::optional<QString> InputBox(const QString& prompt, const QString& defaultText,
                                             const QString& title) = 0;

@@ -17,7 +17,8 @@ QString FoldKey(const QString& name) {
 QStringList SplitParticleText(QStringView particles) {
     QStringList out;
     for (QStringView part : particles.split(u' ', Qt::SkipEmptyParts))
-        for (QStringView p : part.split(u',', Qt::SkipEmptyParts)) out.append(p.toString());
+        for (QStringView p : part.split(u',', Qt::SkipEmptyParts))
+            out.append(p.toString());
     return out;
 }
 

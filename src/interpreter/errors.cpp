@@ -55,7 +55,9 @@ qint32 LookupResourceNumber(int table, const QString& key) {
 QString ColourToText(qint64 colour) {
     const auto c32 = quint32(colour);
     if (qint32(c32) < 0) return QStringLiteral("&h") + QString::number(c32, 16).toUpper();
-    const auto hex2 = [](quint32 v) { return QString::number(v & 0xFF, 16).toUpper().rightJustified(2, u'0'); };
+    const auto hex2 = [](quint32 v) {
+        return QString::number(v & 0xFF, 16).toUpper().rightJustified(2, u'0');
+    };
     return QStringLiteral("&h") + hex2(c32) + hex2(c32 >> 8) + hex2(c32 >> 16);
 }
 
@@ -70,9 +72,9 @@ quint32 ColourFromNumber(qint64 n) {
         0x8000000D, // 22 highlight
     };
     static constexpr quint8 kBasic[16][3] = {
-        {0, 0, 0},     {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},   {128, 0, 128},
-        {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255}, {0, 255, 0}, {0, 255, 255},
-        {255, 0, 0},   {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
+        {0, 0, 0},     {0, 0, 128},     {0, 128, 0},     {0, 128, 128},  {128, 0, 0}, {128, 0, 128},
+        {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255},    {0, 255, 0}, {0, 255, 255},
+        {255, 0, 0},   {255, 0, 255},   {255, 255, 0},   {255, 255, 255}};
     if (n >= 0 && n <= 15) {
         const auto& c = kBasic[n];
         return quint32(c[0]) | quint32(c[1]) << 8 | quint32(c[2]) << 16;
@@ -91,8 +93,10 @@ quint32 Kvs::ParseColour(const QString& text) {
             value = LookupResource(res::kColourNames, value);
         } else {
             QString stem;
-            if (value.endsWith(u"色")) stem = value.chopped(1);
-            else if (value.endsWith(u"いろ")) stem = value.chopped(2);
+            if (value.endsWith(u"色"))
+                stem = value.chopped(1);
+            else if (value.endsWith(u"いろ"))
+                stem = value.chopped(2);
             if (!stem.isEmpty() && HasResource(res::kColourNames, stem))
                 value = LookupResource(res::kColourNames, stem);
         }
@@ -155,12 +159,13 @@ int Kvs::ShowError(const QString& message, int number, int buttons, const QStrin
         if (line == -1) {
             Error.Line = CurrentLine + 1;
             Error.Location = LocationName();
-            header = QStringLiteral("［") + Error.Location + QStringLiteral(" ") + QString::number(Error.Line) + QStringLiteral("行目") +
+            header = QStringLiteral("［") + Error.Location + QStringLiteral(" ") +
+                     QString::number(Error.Line) + QStringLiteral("行目") +
                      QStringLiteral(" エラー番号") + QString::number(number) + QStringLiteral("］");
         } else {
             Error.Line = line;
-            header = QStringLiteral("［") + QString::number(line) + QStringLiteral("行目") + QStringLiteral(" エラー番号") +
-                     QString::number(number) + QStringLiteral("］");
+            header = QStringLiteral("［") + QString::number(line) + QStringLiteral("行目") +
+                     QStringLiteral(" エラー番号") + QString::number(number) + QStringLiteral("］");
         }
         shown = text + QStringLiteral("\r\n") + header;
     }

@@ -14,8 +14,21 @@ constexpr int kMaxEvaluationDepth = 400;
 
 bool IsOperatorChar(QChar c) {
     switch (c.unicode()) {
-    case u'＋': case u'－': case u'＊': case u'×': case u'／': case u'÷': case u'＾':
-    case u'％': case u'￥': case u'+': case u'-': case u'*': case u'/': case u'^': case u'%':
+    case u'＋':
+    case u'－':
+    case u'＊':
+    case u'×':
+    case u'／':
+    case u'÷':
+    case u'＾':
+    case u'％':
+    case u'￥':
+    case u'+':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'^':
+    case u'%':
     case u'\\':
         return true;
     default:
@@ -25,22 +38,41 @@ bool IsOperatorChar(QChar c) {
 
 QChar NormaliseOperator(QChar c) {
     switch (c.unicode()) {
-    case u'＋': return u'+';
-    case u'－': return u'-';
-    case u'＊': case u'×': return u'*';
-    case u'／': case u'÷': return u'/';
-    case u'＾': return u'^';
-    case u'（': return u'(';
-    case u'）': return u')';
-    case u'￥': return u'\\';
-    case u'％': return u'%';
-    default: return c;
+    case u'＋':
+        return u'+';
+    case u'－':
+        return u'-';
+    case u'＊':
+    case u'×':
+        return u'*';
+    case u'／':
+    case u'÷':
+        return u'/';
+    case u'＾':
+        return u'^';
+    case u'（':
+        return u'(';
+    case u'）':
+        return u')';
+    case u'￥':
+        return u'\\';
+    case u'％':
+        return u'%';
+    default:
+        return c;
     }
 }
 
 bool IsArithmeticSymbol(QChar c) {
     switch (c.unicode()) {
-    case u'+': case u'-': case u'*': case u'/': case u'^': case u'%': case u'(': case u')':
+    case u'+':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'^':
+    case u'%':
+    case u'(':
+    case u')':
     case u'\\':
         return true;
     default:
@@ -50,23 +82,39 @@ bool IsArithmeticSymbol(QChar c) {
 
 int OperatorCode(QChar c) {
     switch (c.unicode()) {
-    case u'+': return 1;
-    case u'-': return 2;
-    case u'*': return 3;
-    case u'/': return 4;
-    case u'^': return 5;
-    case u'%': return 6;
-    case u'\\': return 7;
-    default: return 0;
+    case u'+':
+        return 1;
+    case u'-':
+        return 2;
+    case u'*':
+        return 3;
+    case u'/':
+        return 4;
+    case u'^':
+        return 5;
+    case u'%':
+        return 6;
+    case u'\\':
+        return 7;
+    default:
+        return 0;
     }
 }
 
 int Precedence(int code) {
     switch (code) {
-    case 1: case 2: return 1;
-    case 3: case 4: case 6: case 7: return 2;
-    case 5: return 3;
-    default: return 4;
+    case 1:
+    case 2:
+        return 1;
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+        return 2;
+    case 5:
+        return 3;
+    default:
+        return 4;
     }
 }
 
@@ -78,11 +126,16 @@ bool HasOperatorOutsideBrackets(const QString& text) {
     qsizetype quotes[2] = {0, 0}, parens[2] = {0, 0};
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
-        if (c == u'「') ++quotes[0];
-        else if (c == u'」') ++quotes[1];
-        else if (c == u'（') ++parens[0];
-        else if (c == u'）') ++parens[1];
-        else if (firstOperator < 0 && i + 1 < n && IsOperatorChar(c)) firstOperator = i;
+        if (c == u'「')
+            ++quotes[0];
+        else if (c == u'」')
+            ++quotes[1];
+        else if (c == u'（')
+            ++parens[0];
+        else if (c == u'）')
+            ++parens[1];
+        else if (firstOperator < 0 && i + 1 < n && IsOperatorChar(c))
+            firstOperator = i;
     }
     if (firstOperator < 0) return false;
     const bool quotesCount = quotes[0] > 0 && quotes[0] == quotes[1];
@@ -91,11 +144,16 @@ bool HasOperatorOutsideBrackets(const QString& text) {
     qsizetype quoteDiff = 0, parenDiff = 0;
     for (qsizetype i = 0; i + 1 < n; ++i) {
         const QChar c = text[i];
-        if (c == u'「') ++quoteDiff;
-        else if (c == u'」') --quoteDiff;
-        else if (c == u'（') ++parenDiff;
-        else if (c == u'）') --parenDiff;
-        else if (IsOperatorChar(c) && !(quotesCount && quoteDiff != 0) && !(parensCount && parenDiff != 0))
+        if (c == u'「')
+            ++quoteDiff;
+        else if (c == u'」')
+            --quoteDiff;
+        else if (c == u'（')
+            ++parenDiff;
+        else if (c == u'）')
+            --parenDiff;
+        else if (IsOperatorChar(c) && !(quotesCount && quoteDiff != 0) &&
+                 !(parensCount && parenDiff != 0))
             return true;
     }
     return false;
@@ -107,8 +165,17 @@ bool IsPlainName(const QString& token) {
     if (token.isEmpty()) return false;
     for (QChar c : token) {
         switch (c.unicode()) {
-        case u'「': case u'」': case u'［': case u'］': case u'（': case u'）': case u'(':
-        case u')': case u'＆': case u' ': case u'の':
+        case u'「':
+        case u'」':
+        case u'［':
+        case u'］':
+        case u'（':
+        case u'）':
+        case u'(':
+        case u')':
+        case u'＆':
+        case u' ':
+        case u'の':
             return false;
         default:
             if (IsOperatorChar(c)) return false;
@@ -121,14 +188,22 @@ bool IsPlainName(const QString& token) {
 double ApplyOperator(int code, double a, double b) {
     double r = a;
     switch (code) {
-    case 1: r = a + b; break;
-    case 2: r = a - b; break;
-    case 3: r = a * b; break;
+    case 1:
+        r = a + b;
+        break;
+    case 2:
+        r = a - b;
+        break;
+    case 3:
+        r = a * b;
+        break;
     case 4:
         if (b == 0) return a;
         r = a / b;
         break;
-    case 5: r = std::pow(a, b); break;
+    case 5:
+        r = std::pow(a, b);
+        break;
     case 6:
     case 7: {
         const auto x = num::ToInt32(a);
@@ -138,7 +213,8 @@ double ApplyOperator(int code, double a, double b) {
         if (code == 6) return double(*x % *y);
         return double(*x / *y);
     }
-    default: return a;
+    default:
+        return a;
     }
     return std::isfinite(r) ? r : a;
 }
@@ -180,9 +256,10 @@ TermForm ClassifyTerm(const QString& input) {
             QString rest = text.mid(amp + 1);
             while (true) {
                 const QString trimmed = TrimBlanks(rest);
-                const qsizetype next = num::IsNumeric(trimmed)
-                                           ? -1
-                                           : FindOutsideBrackets(trimmed, u"＆", 0, kConcatBrackets);
+                const qsizetype next =
+                    num::IsNumeric(trimmed)
+                        ? -1
+                        : FindOutsideBrackets(trimmed, u"＆", 0, kConcatBrackets);
                 if (next < 0) {
                     form.parts.append(rest);
                     return form;
@@ -247,8 +324,10 @@ double Kvs::EvaluateNumber(const QString& text, VariableLookupCache* cache) {
     // A plain name that is a variable: its number, without the steps of evaluation. The
     // cache is only ever filled for plain names.
     const Variable* v = nullptr;
-    if (cache && LookupStillValid(*cache)) v = cache->variable;
-    else if (IsPlainName(text)) v = cache ? FindVariable(text, *cache) : FindVariable(text);
+    if (cache && LookupStillValid(*cache))
+        v = cache->variable;
+    else if (IsPlainName(text))
+        v = cache ? FindVariable(text, *cache) : FindVariable(text);
     if (v)
         if (const auto n = v->Number()) return *n;
     return num::ToNumber(EvaluateValue(text));
@@ -327,7 +406,8 @@ QString Kvs::EvaluateTerm(TermForm& form) {
     const QString& name = form.name;
     if (hasArgs) {
         bool notFound = true;
-        const QString value = GetVariable(name, &notFound, form.args, &form.lookup, &form.argsLookup);
+        const QString value =
+            GetVariable(name, &notFound, form.args, &form.lookup, &form.argsLookup);
         if (!notFound) return value;
     } else {
         if (form.plain) {
@@ -362,7 +442,8 @@ QString Kvs::EvaluateTerm(TermForm& form) {
 }
 
 std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
-    if (const auto it = arithmeticCache_.find(text); it != arithmeticCache_.end()) return it->second;
+    if (const auto it = arithmeticCache_.find(text); it != arithmeticCache_.end())
+        return it->second;
 
     // Tokenise: operators get blanks around them; a call keeps its brackets and operators.
     QString out;
@@ -403,7 +484,9 @@ std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
     // Postfix with precedences; every operator is left-associative.
     auto postfix = std::make_shared<Postfix>();
     std::vector<PostfixToken> stack;
-    const auto isOpen = [](const PostfixToken& t) { return t.kind == PostfixToken::Text && t.text == u"("; };
+    const auto isOpen = [](const PostfixToken& t) {
+        return t.kind == PostfixToken::Text && t.text == u"(";
+    };
     for (QStringView piece : QStringView(out).split(u' ', Qt::SkipEmptyParts)) {
         PostfixToken token;
         if (piece.size() == 1 && OperatorCode(piece[0]) != 0) {
@@ -433,8 +516,7 @@ std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
             continue;
         }
         const int prec = Precedence(token.op);
-        while (!stack.empty() && !isOpen(stack.back()) &&
-               Precedence(stack.back().op) >= prec) {
+        while (!stack.empty() && !isOpen(stack.back()) && Precedence(stack.back().op) >= prec) {
             postfix->push_back(stack.back());
             stack.pop_back();
         }
@@ -454,7 +536,8 @@ std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
 
 double Kvs::OperandValue(const PostfixToken& token) {
     if (token.kind == PostfixToken::Name) {
-        if (const Variable* v = FindVariable(token.text, const_cast<VariableLookupCache&>(token.lookup))) {
+        if (const Variable* v =
+                FindVariable(token.text, const_cast<VariableLookupCache&>(token.lookup))) {
             const auto n = v->Number();
             return n ? *n : 0.0;
         }
@@ -469,8 +552,8 @@ double Kvs::EvaluateArithmetic(const QString& text) {
     double small[16];
     std::vector<double> large;
     // An expression that is one term equal to itself would evaluate itself without end.
-    if (keep->size() == 1 && keep->front().kind == PostfixToken::Text && keep->front().text == text &&
-        HasOperatorOutsideBrackets(text)) {
+    if (keep->size() == 1 && keep->front().kind == PostfixToken::Text &&
+        keep->front().text == text && HasOperatorOutsideBrackets(text)) {
         ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError);
         return 0.0;
     }

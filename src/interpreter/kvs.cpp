@@ -197,9 +197,13 @@ void Kvs::DoPause() {
     Error.Location = LocationName();
 }
 
-qint32 Kvs::GetErrLine() const { return Error.Line != 0 ? Error.Line : CurrentLine + 1; }
+qint32 Kvs::GetErrLine() const {
+    return Error.Line != 0 ? Error.Line : CurrentLine + 1;
+}
 
-void Kvs::ProcessEvents() { desktop_->ProcessEvents(); }
+void Kvs::ProcessEvents() {
+    desktop_->ProcessEvents();
+}
 
 void Kvs::RunProgramLines(qint32 programIndex) {
     bool executing = true;
@@ -266,8 +270,10 @@ void Kvs::ExecuteLine(LineRecord& line) {
             AssignInPlaceOrEvaluate(line);
             break;
         case kSettingAssignment:
-            if (line.Handler && line.Handler->FuncPnt) line.Handler->FuncPnt(line, Context);
-            else ReportError(102, kIconInformation, line.Verb);
+            if (line.Handler && line.Handler->FuncPnt)
+                line.Handler->FuncPnt(line, Context);
+            else
+                ReportError(102, kIconInformation, line.Verb);
             break;
         case kPropertyAssignment:
             if (!objects_->SetProperty(line.Verb, line.Object))
@@ -324,8 +330,10 @@ void Kvs::RunMultiStatement(const QString& text) {
         }
         frame.remaining = frame.remaining.mid(dot + 1);
         const std::shared_ptr<LineRecord> line = ParsedStatement(before);
-        if (line->Kind == kMultiStatement) frames.push_back({before, false});
-        else ExecuteLine(*line);
+        if (line->Kind == kMultiStatement)
+            frames.push_back({before, false});
+        else
+            ExecuteLine(*line);
     }
 }
 

@@ -27,15 +27,24 @@ using FunctionTable = EntryTable<FunctionHandler>;
 inline constexpr QChar kSplitMark = QChar(0x0003);
 
 // Run modes (what the interpreter was started as).
-enum RunMode : qint32 { kRunModeLibrary = 0, kRunModeEditor = 1, kRunModeScript = 2,
-                        kRunModeExecutable = 3 };
+enum RunMode : qint32 {
+    kRunModeLibrary = 0,
+    kRunModeEditor = 1,
+    kRunModeScript = 2,
+    kRunModeExecutable = 3
+};
 
 // Run states.
 enum RunStateValue : qint16 { kRunning = 0, kIdle = 1, kPaused = 2, kEndedByUser = 3 };
 
 // Error modes (the setting "エラー").
-enum ErrorMode : qint16 { kErrorShow = 0, kErrorProcedure = 1, kErrorIgnore = 2,
-                          kErrorContinue = 3, kErrorReport = 4 };
+enum ErrorMode : qint16 {
+    kErrorShow = 0,
+    kErrorProcedure = 1,
+    kErrorIgnore = 2,
+    kErrorContinue = 3,
+    kErrorReport = 4
+};
 
 struct ErrorState {
     QString Message;
@@ -95,16 +104,17 @@ public:
     bool IsEmpty() const { return order_.isEmpty(); }
 
 private:
-    std::unordered_map<QString, std::shared_ptr<const ProcedureInfo>, FoldedHash, FoldedEqual> byKey_;
+    std::unordered_map<QString, std::shared_ptr<const ProcedureInfo>, FoldedHash, FoldedEqual>
+        byKey_;
     QStringList order_;
 };
 
 // Compiled arithmetic: the postfix form of one expression text.
 struct PostfixToken {
     enum Kind : quint8 { Number, Operator, Name, Text } kind = Text;
-    quint8 op = 0;     // operator code 1..7 (+ - * / ^ % \)
-    double number = 0; // constant value
-    QString text;      // a name or another term, evaluated at run time
+    quint8 op = 0;              // operator code 1..7 (+ - * / ^ % \)
+    double number = 0;          // constant value
+    QString text;               // a name or another term, evaluated at run time
     VariableLookupCache lookup; // for names
 };
 using Postfix = std::vector<PostfixToken>;
@@ -121,11 +131,19 @@ struct IndexedTarget {
 
 // What evaluation does with a text (decided once per text).
 struct TermForm {
-    enum Kind : quint8 { Literal, Concat, Interpolate, Arithmetic, Inner, Call, Name } kind = Literal;
-    QString text;  // the value, the quoted text, the expression, the inner text or the term
-    QString name;  // a call's or a plain name's name
-    QString args;  // a call's argument text
-    QStringList parts; // concatenated parts
+    enum Kind : quint8 {
+        Literal,
+        Concat,
+        Interpolate,
+        Arithmetic,
+        Inner,
+        Call,
+        Name
+    } kind = Literal;
+    QString text;       // the value, the quoted text, the expression, the inner text or the term
+    QString name;       // a call's or a plain name's name
+    QString args;       // a call's argument text
+    QStringList parts;  // concatenated parts
     bool plain = false; // a plain name: looked up as a variable first
     VariableLookupCache lookup;
     VariableLookupCache argsLookup; // a call's argument as a variable index
@@ -189,8 +207,8 @@ public:
     Variable* FindVariable(const QString& name);
     // The same, remembering the answer in a cache of the caller (a line, a loop).
     bool LookupStillValid(const VariableLookupCache& cache) const {
-        return cache.epoch == VariableTable::Epoch() && cache.procedureScope == ProcedureVariables &&
-               cache.program == CurrentProgram;
+        return cache.epoch == VariableTable::Epoch() &&
+               cache.procedureScope == ProcedureVariables && cache.program == CurrentProgram;
     }
     Variable* FindVariable(const QString& name, VariableLookupCache& cache) {
         if (LookupStillValid(cache)) return cache.variable;
@@ -204,7 +222,7 @@ public:
                         VariableLookupCache* cache = nullptr,
                         VariableLookupCache* indexCache = nullptr);
     void AssignVariable(const QString& name, const QString& value);
-    VariableTable& CurrentFileVariables(); // created on first use
+    VariableTable& CurrentFileVariables();       // created on first use
     VariableTable* ProcedureVariables = nullptr; // the running procedure's, if any
 
     // ---- Errors and resources

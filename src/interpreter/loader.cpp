@@ -69,15 +69,24 @@ void CutLineComment(QString& line) {
             continue;
         }
         switch (c.unicode()) {
-        case u'（': closer = u'）'; continue;
-        case u'「': closer = u'」'; continue;
-        case u'［': closer = u'］'; continue;
+        case u'（':
+            closer = u'）';
+            continue;
+        case u'「':
+            closer = u'」';
+            continue;
+        case u'［':
+            closer = u'］';
+            continue;
         case u'’':
-        case u'\'': line.truncate(i); return;
-        default: break;
+        case u'\'':
+            line.truncate(i);
+            return;
+        default:
+            break;
         }
-        if (i + 1 < line.size() && ((c == u'/' && line[i + 1] == u'/') ||
-                                    (c == u'ー' && line[i + 1] == u'ー'))) {
+        if (i + 1 < line.size() &&
+            ((c == u'/' && line[i + 1] == u'/') || (c == u'ー' && line[i + 1] == u'ー'))) {
             line.truncate(i);
             return;
         }
@@ -92,8 +101,10 @@ qsizetype ParenthesisBalance(const QString& line) {
     for (const QChar c : line) {
         quotes.Add(c);
         if (quotes.Inside()) continue;
-        if (c == u'（' || c == u'(') ++balance;
-        else if (c == u'）' || c == u')') --balance;
+        if (c == u'（' || c == u'(')
+            ++balance;
+        else if (c == u'）' || c == u')')
+            --balance;
     }
     return balance;
 }
@@ -142,7 +153,8 @@ std::vector<LineRecord> LoadProgramText(const QString& source, Kvs& kvs) {
     PreprocessLines(lines, kvs);
     std::vector<LineRecord> records;
     records.reserve(size_t(lines.size()));
-    for (const QString& line : lines) records.push_back(ParseLine(line, kvs.Settings));
+    for (const QString& line : lines)
+        records.push_back(ParseLine(line, kvs.Settings));
     return records;
 }
 

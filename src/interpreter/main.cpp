@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
         if (rest.isEmpty() && arg == u"--protection-show") {
             const QString key = kvs::ReadProtectionKey();
             const QString groups = key.size() > 2 ? key.mid(1, key.size() - 2) : QString();
-            std::printf("groups: %s%s\n", qPrintable(groups.isEmpty() ? QStringLiteral("none") : groups),
+            std::printf("groups: %s%s\n",
+                        qPrintable(groups.isEmpty() ? QStringLiteral("none") : groups),
                         kvs::ProtectionKeyValid(key) ? "" : " (damaged)");
             return 0;
         }
@@ -93,8 +94,10 @@ int main(int argc, char** argv) {
     const bool display = HasDisplay();
     if (!display) console = true;
     std::unique_ptr<QCoreApplication> app;
-    if (display) app = std::make_unique<QApplication>(argc, argv);
-    else app = std::make_unique<QCoreApplication>(argc, argv);
+    if (display)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
 
     std::unique_ptr<kvs::DesktopService> desktop;
     if (console) {
@@ -109,9 +112,9 @@ int main(int argc, char** argv) {
     kvs::Kvs interpreter(desktop.get(), nullptr, &system);
     if (commandLine.isEmpty()) {
         if (console) {
-            const auto answer = desktop->InputBox(
-                QStringLiteral("Kavunoプログラムファイル名を入力してください。"), QString(),
-                interpreter.ProgramTitle);
+            const auto answer =
+                desktop->InputBox(QStringLiteral("Kavunoプログラムファイル名を入力してください。"),
+                                  QString(), interpreter.ProgramTitle);
             if (!answer || answer->isEmpty()) return 0;
             commandLine = *answer;
         } else {

@@ -72,7 +72,8 @@ void ProcedureTable::Clear() {
     order_.clear();
 }
 
-bool ValidateName(Kvs& kvs, const QString& text, int mode, bool allowNumeric, const QString& label) {
+bool ValidateName(Kvs& kvs, const QString& text, int mode, bool allowNumeric,
+                  const QString& label) {
     static const QStringView kForbidden[] = {u"、,。（）［］", u"（）［］", u"の、,。（）［］"};
     const QStringView forbidden = kForbidden[qBound(0, mode, 2)];
     bool invalid = false;
@@ -80,12 +81,15 @@ bool ValidateName(Kvs& kvs, const QString& text, int mode, bool allowNumeric, co
         if (forbidden.contains(c)) invalid = true;
     if (!allowNumeric && num::IsNumeric(text)) invalid = true;
     if (invalid && !label.isEmpty())
-        kvs.ReportErrorText(label + QStringLiteral("には、指定できない文字が含まれています。\\n") + text,
+        kvs.ReportErrorText(label + QStringLiteral("には、指定できない文字が含まれています。\\n") +
+                                text,
                             999, kIconWarning);
     return invalid;
 }
 
-bool Kvs::HasProcedure(const QString& name) const { return procedures_.Find(name) != nullptr; }
+bool Kvs::HasProcedure(const QString& name) const {
+    return procedures_.Find(name) != nullptr;
+}
 
 void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
     for (size_t i = 0; i < program.Lines.size(); ++i) {
@@ -132,15 +136,18 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
     std::vector<QString> remembered; // phrases that named variables (copy-back)
     if (!entry.Value.isEmpty()) {
         if (!entry.ParametersValid) {
-            ReportErrorText(QStringLiteral("手順の（ ）で囲まれた必要な情報の指定が正しくありません。"),
-                            99, kIconWarning);
+            ReportErrorText(
+                QStringLiteral("手順の（ ）で囲まれた必要な情報の指定が正しくありません。"), 99,
+                kIconWarning);
             return true;
         }
         bool positional = false;
         QStringList particles;
         for (const Parameter& p : params) {
-            if (p.Particle.isEmpty()) positional = true;
-            else particles.append(p.Particle);
+            if (p.Particle.isEmpty())
+                positional = true;
+            else
+                particles.append(p.Particle);
         }
         QStringList phrases;
         if (positional) {
@@ -154,7 +161,8 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
                 QString list = text;
                 list.replace(u'、', u',').replace(u'，', u',');
                 QStringList pieces;
-                for (const QString& piece : SplitListRaw(list)) pieces.append(TrimBlanks(piece));
+                for (const QString& piece : SplitListRaw(list))
+                    pieces.append(TrimBlanks(piece));
                 if (positionalArguments_.size() >= 20000) positionalArguments_.clear();
                 cut = positionalArguments_.emplace(text, std::move(pieces)).first;
             }
@@ -166,7 +174,8 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
         }
         remembered.resize(params.size());
         for (size_t i = 0; i < params.size(); ++i) {
-            const QString phrase = qsizetype(i) < phrases.size() ? phrases[qsizetype(i)] : QString();
+            const QString phrase =
+                qsizetype(i) < phrases.size() ? phrases[qsizetype(i)] : QString();
             QString value;
             if (const Variable* v = FindVariable(phrase)) {
                 value = v->Text();
@@ -178,9 +187,13 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
         }
     } else if (commandLine ? commandLine->WorkText.contains(kSplitMark) : !argumentText.isEmpty()) {
         const QString kind = commandLine ? QStringLiteral("命令") : QStringLiteral("関数");
-        ReportErrorText(QStringLiteral("オリジナル") + kind + QStringLiteral("「%1」は、必要な情報(引数)が定義されていません。\\nオリジナル") +
-                            kind + QStringLiteral("に情報を指定したい場合は、手順名の後に（ ）を使って必要な情報を指定してください。"),
-                        999, kIconWarning, name);
+        ReportErrorText(
+            QStringLiteral("オリジナル") + kind +
+                QStringLiteral("「%1」は、必要な情報(引数)が定義されていません。\\nオリジナル") +
+                kind +
+                QStringLiteral("に情報を指定したい場合は、手順名の後に（ "
+                               "）を使って必要な情報を指定してください。"),
+            999, kIconWarning, name);
         return true;
     }
 
@@ -198,7 +211,8 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
             if (!v) continue;
             QString value = v->Text();
             if (const qsizetype nul = value.indexOf(QChar(0)); nul >= 0) value.truncate(nul);
-            if (value != StripEnclosing(remembered[i], u'「', u'」')) AssignVariable(remembered[i], value);
+            if (value != StripEnclosing(remembered[i], u'「', u'」'))
+                AssignVariable(remembered[i], value);
         }
     }
     GiveBackTable(std::move(locals));

@@ -12,7 +12,8 @@ namespace {
 
 int WeightedSum(const QString& digits) {
     int sum = 0;
-    for (qsizetype i = 0; i < digits.size(); ++i) sum += (digits[i].unicode() - u'0') * (i % 2 ? 3 : 1);
+    for (qsizetype i = 0; i < digits.size(); ++i)
+        sum += (digits[i].unicode() - u'0') * (i % 2 ? 3 : 1);
     return sum;
 }
 
@@ -51,15 +52,18 @@ QString ReadProtectionKey() {
 bool WriteProtectionKey(const QString& key) {
     QDir().mkpath(QFileInfo(ProtectionSettingsFile()).absolutePath());
     QSettings settings(ProtectionSettingsFile(), QSettings::IniFormat);
-    if (key.isEmpty()) settings.remove(QStringLiteral("Secure/Key"));
-    else settings.setValue(QStringLiteral("Secure/Key"), key);
+    if (key.isEmpty())
+        settings.remove(QStringLiteral("Secure/Key"));
+    else
+        settings.setValue(QStringLiteral("Secure/Key"), key);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
 
 void Kvs::LoadProtection() {
     const QString key = ReadProtectionKey();
-    for (bool& g : ProtectionGroups) g = false;
+    for (bool& g : ProtectionGroups)
+        g = false;
     for (qsizetype i = 1; i + 1 < key.size(); ++i) {
         const char16_t c = key[i].unicode();
         if (c >= u'0' && c <= u'9') ProtectionGroups[c - u'0'] = true;
@@ -74,11 +78,11 @@ bool Kvs::CheckProtection(int group) {
     QString statement = LastStatement.Text;
     statement.remove(kSplitMark);
     if (!blocked && ProtectionGroups[4]) {
-        const QString question =
-            QStringLiteral("システムに影響を及ぼす可能性がある命令を実行しようとしています。\rこの命令を実行しますか？\r") +
-            statement;
-        const int answer = Desktop().MessageBox(question, kButtonsYesNo | kIconWarning, ProgramTitle,
-                                                DesktopService::BoxKind::Message);
+        const QString question = QStringLiteral("システムに影響を及ぼす可能性がある命令を実行しよう"
+                                                "としています。\rこの命令を実行しますか？\r") +
+                                 statement;
+        const int answer = Desktop().MessageBox(question, kButtonsYesNo | kIconWarning,
+                                                ProgramTitle, DesktopService::BoxKind::Message);
         if (answer == kAnswerNo) blocked = true;
     }
     if (!blocked) return true;

@@ -51,12 +51,12 @@ struct LineRecord {
     QString Means;
 
     // Caches of the analyser; not part of the line's meaning.
-    qint8 LoopRole = -1;        // loop start, end or leave line (control flow), -1 unknown
-    bool DispatchDone = false;  // the first dispatch (lookup and split) happened
-    QStringList LastSplitList;  // the particle list of the last split
+    qint8 LoopRole = -1;       // loop start, end or leave line (control flow), -1 unknown
+    bool DispatchDone = false; // the first dispatch (lookup and split) happened
+    QStringList LastSplitList; // the particle list of the last split
     const QChar* LastSplitWork = nullptr; // WorkText's data when that split was made
     qsizetype LastSplitSize = -1;
-    QStringList LastSplitPieces; // the phrases and particles of the last split
+    QStringList LastSplitPieces;    // the phrases and particles of the last split
     VariableLookupCache Lookups[2]; // variables the line's handler names
     // The names a declaration line declares, cut once.
     bool NamesCut = false;
@@ -72,7 +72,7 @@ struct ProgramRecord {
     std::vector<qint16> IfDepth;
     std::vector<bool> InIfBlock;
     std::unique_ptr<VariableTable> FileVariables; // created on first declaration
-    QString FileName;                           // the file the text came from
+    QString FileName;                             // the file the text came from
 };
 
 struct RunContext {

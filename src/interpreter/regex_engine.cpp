@@ -19,9 +19,8 @@ std::unique_ptr<Regex> Regex::Compile(const QString& pattern, Options options, i
     if (options.multiline) flags = (flags & ~PCRE2_DOLLAR_ENDONLY) | PCRE2_MULTILINE;
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()),
-                      flags, &error, &offset, nullptr);
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()),
+                                     PCRE2_SIZE(pattern.size()), flags, &error, &offset, nullptr);
     if (!code) {
         if (errorNumber) *errorNumber = kRegexSyntaxError;
         return nullptr;
@@ -38,8 +37,7 @@ std::optional<RegexMatch> Regex::Match(QStringView subject, qsizetype offset) co
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(impl_->code, nullptr);
     if (!data) return std::nullopt;
     const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.utf16()),
-                               PCRE2_SIZE(subject.size()), PCRE2_SIZE(offset),
-                               0, data, nullptr);
+                               PCRE2_SIZE(subject.size()), PCRE2_SIZE(offset), 0, data, nullptr);
     std::optional<RegexMatch> result;
     if (rc > 0) {
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
@@ -50,8 +48,10 @@ std::optional<RegexMatch> Regex::Match(QStringView subject, qsizetype offset) co
         uint32_t captures = 0;
         pcre2_pattern_info(impl_->code, PCRE2_INFO_CAPTURECOUNT, &captures);
         for (uint32_t i = 1; i <= captures && i < pairs; ++i) {
-            if (ov[2 * i] == PCRE2_UNSET) m.groups.emplace_back(-1, 0);
-            else m.groups.emplace_back(qsizetype(ov[2 * i]), qsizetype(ov[2 * i + 1] - ov[2 * i]));
+            if (ov[2 * i] == PCRE2_UNSET)
+                m.groups.emplace_back(-1, 0);
+            else
+                m.groups.emplace_back(qsizetype(ov[2 * i]), qsizetype(ov[2 * i + 1] - ov[2 * i]));
         }
         result = m;
     }

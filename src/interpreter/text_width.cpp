@@ -7,11 +7,11 @@ namespace {
 
 // Half-width katakana U+FF61..U+FF9F and their full-width forms.
 constexpr char16_t kKatakanaWide[] = {
-    u'。', u'「', u'」', u'、', u'・', u'ヲ', u'ァ', u'ィ', u'ゥ', u'ェ', u'ォ', u'ャ', u'ュ', u'ョ', u'ッ',
-    u'ー', u'ア', u'イ', u'ウ', u'エ', u'オ', u'カ', u'キ', u'ク', u'ケ', u'コ', u'サ', u'シ', u'ス', u'セ',
-    u'ソ', u'タ', u'チ', u'ツ', u'テ', u'ト', u'ナ', u'ニ', u'ヌ', u'ネ', u'ノ', u'ハ', u'ヒ', u'フ', u'ヘ',
-    u'ホ', u'マ', u'ミ', u'ム', u'メ', u'モ', u'ヤ', u'ユ', u'ヨ', u'ラ', u'リ', u'ル', u'レ', u'ロ', u'ワ',
-    u'ン', u'゛', u'゜'};
+    u'。', u'「', u'」', u'、', u'・', u'ヲ', u'ァ', u'ィ', u'ゥ', u'ェ', u'ォ', u'ャ', u'ュ',
+    u'ョ', u'ッ', u'ー', u'ア', u'イ', u'ウ', u'エ', u'オ', u'カ', u'キ', u'ク', u'ケ', u'コ',
+    u'サ', u'シ', u'ス', u'セ', u'ソ', u'タ', u'チ', u'ツ', u'テ', u'ト', u'ナ', u'ニ', u'ヌ',
+    u'ネ', u'ノ', u'ハ', u'ヒ', u'フ', u'ヘ', u'ホ', u'マ', u'ミ', u'ム', u'メ', u'モ', u'ヤ',
+    u'ユ', u'ヨ', u'ラ', u'リ', u'ル', u'レ', u'ロ', u'ワ', u'ン', u'゛', u'゜'};
 constexpr char16_t kHalfStart = 0xFF61;
 constexpr char16_t kVoicedMark = 0xFF9E;
 constexpr char16_t kSemiVoicedMark = 0xFF9F;
@@ -20,7 +20,9 @@ constexpr char16_t kSemiVoicedMark = 0xFF9F;
 bool TakesVoiced(char16_t c) {
     return QStringView(u"カキクケコサシスセソタチツテトハヒフヘホウ").contains(QChar(c));
 }
-bool TakesSemiVoiced(char16_t c) { return c >= u'ハ' && c <= u'ホ' && (c - u'ハ') % 3 == 0; }
+bool TakesSemiVoiced(char16_t c) {
+    return c >= u'ハ' && c <= u'ホ' && (c - u'ハ') % 3 == 0;
+}
 
 const QHash<char16_t, QString>& NarrowKatakana() {
     static const QHash<char16_t, QString> table = [] {
@@ -48,9 +50,12 @@ QString ToFullWidth(const QString& text) {
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c == u' ') out.append(QChar(u'　'));
-        else if (c == u'\\') out.append(QChar(u'￥'));
-        else if (c >= 0x21 && c <= 0x7E) out.append(QChar(char16_t(c - 0x21 + 0xFF01)));
+        if (c == u' ')
+            out.append(QChar(u'　'));
+        else if (c == u'\\')
+            out.append(QChar(u'￥'));
+        else if (c >= 0x21 && c <= 0x7E)
+            out.append(QChar(char16_t(c - 0x21 + 0xFF01)));
         else if (c >= kHalfStart && c <= kSemiVoicedMark) {
             char16_t wide = kKatakanaWide[c - kHalfStart];
             const char16_t next = i + 1 < text.size() ? text[i + 1].unicode() : 0;
@@ -62,7 +67,8 @@ QString ToFullWidth(const QString& text) {
                 ++i;
             }
             out.append(QChar(wide));
-        } else out.append(QChar(c));
+        } else
+            out.append(QChar(c));
     }
     return out;
 }
@@ -73,11 +79,16 @@ QString ToHalfWidth(const QString& text) {
     const auto& katakana = NarrowKatakana();
     for (QChar ch : text) {
         const char16_t c = ch.unicode();
-        if (c == u'　') out.append(QChar(u' '));
-        else if (c == u'￥') out.append(QChar(u'\\'));
-        else if (c >= 0xFF01 && c <= 0xFF5E) out.append(QChar(char16_t(c - 0xFF01 + 0x21)));
-        else if (auto it = katakana.constFind(c); it != katakana.constEnd()) out.append(*it);
-        else out.append(ch);
+        if (c == u'　')
+            out.append(QChar(u' '));
+        else if (c == u'￥')
+            out.append(QChar(u'\\'));
+        else if (c >= 0xFF01 && c <= 0xFF5E)
+            out.append(QChar(char16_t(c - 0xFF01 + 0x21)));
+        else if (auto it = katakana.constFind(c); it != katakana.constEnd())
+            out.append(*it);
+        else
+            out.append(ch);
     }
     return out;
 }

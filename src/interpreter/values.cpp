@@ -11,7 +11,9 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-inline bool IsListSeparator(QChar c) { return c == u',' || c == u'、' || c == u'，'; }
+inline bool IsListSeparator(QChar c) {
+    return c == u',' || c == u'、' || c == u'，';
+}
 
 // Number of items of a list value: an empty value has none.
 qsizetype ItemCount(const QString& value, qsizetype separators) {
@@ -65,10 +67,33 @@ bool IsPlainVariableName(const QString& name) {
     if (name.isEmpty() || num::IsNumeric(name)) return false;
     for (QChar c : name) {
         switch (c.unicode()) {
-        case u'「': case u'」': case u'［': case u'］': case u'（': case u'）': case u'(':
-        case u')': case u'＆': case u' ': case u'の': case u'＋': case u'－': case u'＊':
-        case u'×': case u'／': case u'÷': case u'＾': case u'％': case u'￥': case u'+': case u'-':
-        case u'*': case u'/': case u'^': case u'%': case u'\\':
+        case u'「':
+        case u'」':
+        case u'［':
+        case u'］':
+        case u'（':
+        case u'）':
+        case u'(':
+        case u')':
+        case u'＆':
+        case u' ':
+        case u'の':
+        case u'＋':
+        case u'－':
+        case u'＊':
+        case u'×':
+        case u'／':
+        case u'÷':
+        case u'＾':
+        case u'％':
+        case u'￥':
+        case u'+':
+        case u'-':
+        case u'*':
+        case u'/':
+        case u'^':
+        case u'%':
+        case u'\\':
             return false;
         default:
             break;
@@ -132,7 +157,8 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
         // "AのB": the entry B of the dictionary A, trying each "の" from the last.
         if (!name.contains(u'の')) return QString();
         bool found = false;
-        for (qsizetype pos = name.lastIndexOf(u'の'); pos > 0; pos = name.lastIndexOf(u'の', pos - 1)) {
+        for (qsizetype pos = name.lastIndexOf(u'の'); pos > 0;
+             pos = name.lastIndexOf(u'の', pos - 1)) {
             if (const Variable* prefix = FindVariable(name.left(pos))) {
                 const QString key = EvaluateValue(name.mid(pos + 1));
                 value = DictionaryGet(prefix->Text(), key).value_or(QString());
@@ -217,8 +243,10 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
         }
         // Entries are never removed while a run goes on (evaluation below may add some, which
         // keeps the others in place); past a bound, targets are analysed each time.
-        if (indexedTargets_.size() < 20000) parsed = indexedTargets_.emplace(name, std::move(t)).first;
-        else uncached = std::move(t);
+        if (indexedTargets_.size() < 20000)
+            parsed = indexedTargets_.emplace(name, std::move(t)).first;
+        else
+            uncached = std::move(t);
     }
     IndexedTarget& indexed = parsed != indexedTargets_.end() ? parsed->second : uncached;
     if (indexed.indexed) {
@@ -229,9 +257,11 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
         // Read only where needed: holding a copy of the text would make an append copy it.
         const auto current = [var] { return var ? var->Text() : QString(); };
         const std::optional<qint64> quick = QuickIndex(index, &indexed.indexLookup);
-        const QStringList pieces = quick ? QStringList{QString::number(*quick)} : IndexPieces(index);
-        const auto first = quick ? std::optional<double>(double(*quick))
-                                 : pieces.isEmpty() ? std::nullopt : num::ParseNumber(pieces[0]);
+        const QStringList pieces =
+            quick ? QStringList{QString::number(*quick)} : IndexPieces(index);
+        const auto first = quick              ? std::optional<double>(double(*quick))
+                           : pieces.isEmpty() ? std::nullopt
+                                              : num::ParseNumber(pieces[0]);
         if (!first) {
             const QString key = EvaluateValue(index);
             if (key.isEmpty()) {
@@ -255,7 +285,8 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                     if (!CheckTextLength(n + item.size() + (var ? var->Text().size() : 0))) return;
                     // Appending to the end of a list grows the value in place.
                     if (var && !var->HasWideSeparators()) {
-                        const qsizetype count = ItemCount(var->Text(), qsizetype(var->Separators().size()));
+                        const qsizetype count =
+                            ItemCount(var->Text(), qsizetype(var->Separators().size()));
                         if (n > count) {
                             std::vector<qsizetype> added;
                             QString& text = var->TextForAppend();
@@ -285,10 +316,12 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                 if (n == 0) {
                     stored = value;
                 } else {
-                    if (!CheckTextLength(2 * n + c + value.size() + (var ? var->Text().size() : 0))) return;
+                    if (!CheckTextLength(2 * n + c + value.size() + (var ? var->Text().size() : 0)))
+                        return;
                     const QString whole = current();
                     QStringList rows = whole.isEmpty() ? QStringList() : whole.split(kCrLf);
-                    while (rows.size() < n) rows.append(QString());
+                    while (rows.size() < n)
+                        rows.append(QString());
                     QString& row = rows[qsizetype(n - 1)];
                     row = c == 0 ? value : ReplaceItem(row, c, EscapeListItem(value));
                     stored = rows.join(kCrLf);
@@ -296,7 +329,8 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
             }
         }
     } else if (name.contains(u'の')) {
-        for (qsizetype pos = name.lastIndexOf(u'の'); pos > 0; pos = name.lastIndexOf(u'の', pos - 1)) {
+        for (qsizetype pos = name.lastIndexOf(u'の'); pos > 0;
+             pos = name.lastIndexOf(u'の', pos - 1)) {
             const QString prefix = name.left(pos);
             const QString rest = name.mid(pos + 1);
             Variable* var = FindVariable(prefix);
@@ -313,7 +347,8 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
         }
     }
 
-    if (Variable* var = indexed.indexed ? FindVariable(target, indexed.lookup) : FindVariable(target))
+    if (Variable* var =
+            indexed.indexed ? FindVariable(target, indexed.lookup) : FindVariable(target))
         var->Set(stored);
     else
         globals_->Create(target).Set(stored);
@@ -330,8 +365,8 @@ void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
         if (amp > 0 && object.indexOf(u'＆', amp + 1) < 0 && IsPlainVariableName(target) &&
             TrimBlanks(QStringView(object).left(amp)) == target) {
             const QString rest = TrimBlanks(object.mid(amp + 1));
-            const bool quoted = rest.size() >= 2 && rest.startsWith(u'「') && rest.endsWith(u'」') &&
-                                !rest.contains(u'［');
+            const bool quoted = rest.size() >= 2 && rest.startsWith(u'「') &&
+                                rest.endsWith(u'」') && !rest.contains(u'［');
             if (quoted || num::IsNumeric(rest)) {
                 line.AppendForm = 1;
                 line.AppendText = EvaluateValue(rest);
@@ -346,7 +381,8 @@ void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
             const qsizetype oldSize = text.size();
             text.append(line.AppendText);
             std::vector<qsizetype> seps = line.AppendSeparators;
-            for (qsizetype& pos : seps) pos += oldSize;
+            for (qsizetype& pos : seps)
+                pos += oldSize;
             var->AppendedInPlace(seps);
             return;
         }
@@ -388,7 +424,8 @@ QString Kvs::CallFunction(const QString& name, bool* notFound, const QString& ar
     }
     if (OverflowRaised) {
         OverflowRaised = false;
-        ReportErrorText(QStringLiteral("有効桁数をオーバーしています。\\n整数のみ指定可能な場合は10桁、小数は15桁まで有効です"),
+        ReportErrorText(QStringLiteral("有効桁数をオーバーしています。\\n整数のみ指定可能な場合は10"
+                                       "桁、小数は15桁まで有効です"),
                         90, kIconWarning);
     }
     return result;

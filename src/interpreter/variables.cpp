@@ -8,7 +8,9 @@
 namespace kvs {
 
 namespace {
-inline bool IsListSeparator(QChar c) { return c == u',' || c == u'、' || c == u'，'; }
+inline bool IsListSeparator(QChar c) {
+    return c == u',' || c == u'、' || c == u'，';
+}
 } // namespace
 
 std::optional<double> Variable::Number() const {
@@ -81,9 +83,13 @@ namespace {
 quint64 g_variableEpoch = 1;
 } // namespace
 
-quint64 VariableTable::Epoch() { return g_variableEpoch; }
+quint64 VariableTable::Epoch() {
+    return g_variableEpoch;
+}
 
-void VariableTable::Invalidate() { ++g_variableEpoch; }
+void VariableTable::Invalidate() {
+    ++g_variableEpoch;
+}
 
 VariableTable::~VariableTable() {
     if (!vars_.empty()) ++g_variableEpoch;
@@ -132,11 +138,21 @@ QString EscapeListItem(const QString& text) {
     for (; i < n; ++i) {
         const QChar c = text[i];
         switch (c.unicode()) {
-        case u'{': out.append(u"{[}"); break;
-        case u'}': out.append(u"{]}"); break;
-        case u'、': out.append(u"{//}"); break;
-        case u',': out.append(u"{**}"); break;
-        case u'，': out.append(u"{*/}"); break;
+        case u'{':
+            out.append(u"{[}");
+            break;
+        case u'}':
+            out.append(u"{]}");
+            break;
+        case u'、':
+            out.append(u"{//}");
+            break;
+        case u',':
+            out.append(u"{**}");
+            break;
+        case u'，':
+            out.append(u"{*/}");
+            break;
         case u'\r':
             if (i + 1 < n && text[i + 1] == u'\n') {
                 out.append(u"{*n}");
@@ -145,7 +161,8 @@ QString EscapeListItem(const QString& text) {
                 out.append(c);
             }
             break;
-        default: out.append(c);
+        default:
+            out.append(c);
         }
     }
     return out;
@@ -157,7 +174,7 @@ struct EscapeCode {
     QStringView code;
     QStringView text;
 };
-constexpr EscapeCode kListCodes[] = {{u"{[}", u"{"},  {u"{]}", u"}"},  {u"{//}", u"、"},
+constexpr EscapeCode kListCodes[] = {{u"{[}", u"{"},  {u"{]}", u"}"},   {u"{//}", u"、"},
                                      {u"{**}", u","}, {u"{*/}", u"，"}, {u"{*n}", u"\r\n"}};
 constexpr EscapeCode kDictionaryCodes[] = {{u"{[}", u"{"}, {u"{]}", u"}"}, {u"{*n}", u"\r\n"}};
 
@@ -188,7 +205,9 @@ template <size_t N> QString Unescape(const QString& text, const EscapeCode (&cod
 }
 } // namespace
 
-QString UnescapeListItem(const QString& text) { return Unescape(text, kListCodes); }
+QString UnescapeListItem(const QString& text) {
+    return Unescape(text, kListCodes);
+}
 
 QString EscapeDictionaryValue(const QString& text) {
     qsizetype i = 0;
@@ -201,17 +220,22 @@ QString EscapeDictionaryValue(const QString& text) {
     QString out = text.left(i);
     for (; i < n; ++i) {
         const QChar c = text[i];
-        if (c == u'{') out.append(u"{[}");
-        else if (c == u'}') out.append(u"{]}");
+        if (c == u'{')
+            out.append(u"{[}");
+        else if (c == u'}')
+            out.append(u"{]}");
         else if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
             out.append(u"{*n}");
             ++i;
-        } else out.append(c);
+        } else
+            out.append(c);
     }
     return out;
 }
 
-QString UnescapeDictionaryValue(const QString& text) { return Unescape(text, kDictionaryCodes); }
+QString UnescapeDictionaryValue(const QString& text) {
+    return Unescape(text, kDictionaryCodes);
+}
 
 QString DecodeItem(const QString& item) {
     if (!item.contains(u'{') || num::IsNumeric(item)) return item;
@@ -274,8 +298,10 @@ QString CsvToTable(const QString& csv) {
                     field += u',' + fields[i];
                     field = TrimBlanks(field);
                 }
-                if (field.size() >= 2 && field.endsWith(u'"')) field = field.mid(1, field.size() - 2);
-                else field = field.mid(1);
+                if (field.size() >= 2 && field.endsWith(u'"'))
+                    field = field.mid(1, field.size() - 2);
+                else
+                    field = field.mid(1);
                 field.replace(QStringLiteral("\"\""), QStringLiteral("\""));
             }
             cells.append(EscapeListItem(field));
@@ -308,8 +334,10 @@ QByteArray ListToBytes(const QString& list) {
 
 QStringView TrimBlanks(QStringView text) {
     qsizetype b = 0, e = text.size();
-    while (b < e && text[b] == u' ') ++b;
-    while (e > b && text[e - 1] == u' ') --e;
+    while (b < e && text[b] == u' ')
+        ++b;
+    while (e > b && text[e - 1] == u' ')
+        --e;
     return text.mid(b, e - b);
 }
 

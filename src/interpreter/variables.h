@@ -8,8 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
-#include <unordered_map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace kvs {

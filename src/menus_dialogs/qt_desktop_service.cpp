@@ -12,24 +12,37 @@ namespace {
 
 QMessageBox::StandardButton ButtonFor(int answer) {
     switch (answer) {
-    case kAnswerOk: return QMessageBox::Ok;
-    case kAnswerCancel: return QMessageBox::Cancel;
-    case kAnswerAbort: return QMessageBox::Abort;
-    case kAnswerRetry: return QMessageBox::Retry;
-    case kAnswerIgnore: return QMessageBox::Ignore;
-    case kAnswerYes: return QMessageBox::Yes;
-    case kAnswerNo: return QMessageBox::No;
-    default: return QMessageBox::NoButton;
+    case kAnswerOk:
+        return QMessageBox::Ok;
+    case kAnswerCancel:
+        return QMessageBox::Cancel;
+    case kAnswerAbort:
+        return QMessageBox::Abort;
+    case kAnswerRetry:
+        return QMessageBox::Retry;
+    case kAnswerIgnore:
+        return QMessageBox::Ignore;
+    case kAnswerYes:
+        return QMessageBox::Yes;
+    case kAnswerNo:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::NoButton;
     }
 }
 
 QMessageBox::Icon IconFor(int style) {
     switch (style & 0x70) {
-    case kIconError: return QMessageBox::Critical;
-    case kIconQuestion: return QMessageBox::Question;
-    case kIconWarning: return QMessageBox::Warning;
-    case kIconInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case kIconError:
+        return QMessageBox::Critical;
+    case kIconQuestion:
+        return QMessageBox::Question;
+    case kIconWarning:
+        return QMessageBox::Warning;
+    case kIconInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -41,7 +54,8 @@ int QtDesktopService::MessageBox(const QString& text, int style, const QString& 
     QMessageBox box(IconFor(style), title, text);
     int answers[3];
     const int count = ButtonsOf(style, answers);
-    for (int i = 0; i < count; ++i) box.addButton(ButtonFor(answers[i]));
+    for (int i = 0; i < count; ++i)
+        box.addButton(ButtonFor(answers[i]));
     box.setDefaultButton(ButtonFor(answers[0]));
     const auto escape = count == 1 ? answers[0] : (count >= 2 ? answers[count - 1] : answers[0]);
     box.setEscapeButton(ButtonFor(escape));
@@ -60,9 +74,13 @@ std::optional<QString> QtDesktopService::InputBox(const QString& prompt, const Q
     return text;
 }
 
-void QtDesktopService::ProcessEvents() { QApplication::processEvents(); }
+void QtDesktopService::ProcessEvents() {
+    QApplication::processEvents();
+}
 
-bool QtDesktopService::HasEventSources() { return AnyWindowOpen(); }
+bool QtDesktopService::HasEventSources() {
+    return AnyWindowOpen();
+}
 
 void QtDesktopService::Sleep(int milliseconds) {
     // Events keep running while the interpreter sleeps.

@@ -38,7 +38,8 @@ QString TitleOf(Display* d, Window w) {
     const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
     const std::vector<unsigned char> name = Property(d, w, netName, utf8, &format, &items);
     if (!name.empty() && format == 8)
-        return QString::fromUtf8(reinterpret_cast<const char*>(name.data()), qsizetype(name.size()));
+        return QString::fromUtf8(reinterpret_cast<const char*>(name.data()),
+                                 qsizetype(name.size()));
     XTextProperty text{};
     if (!XGetWMName(d, w, &text) || !text.value) return QString();
     QString title;

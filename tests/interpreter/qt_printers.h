@@ -12,12 +12,23 @@ inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"';
     for (QChar c : text) {
         switch (c.unicode()) {
-        case u'\r': *os << "\\r"; break;
-        case u'\n': *os << "\\n"; break;
-        case u'\t': *os << "\\t"; break;
-        case u'"': *os << "\\\""; break;
-        case 0x0003: *os << "\\x03"; break;
-        default: *os << QString(c).toStdString();
+        case u'\r':
+            *os << "\\r";
+            break;
+        case u'\n':
+            *os << "\\n";
+            break;
+        case u'\t':
+            *os << "\\t";
+            break;
+        case u'"':
+            *os << "\\\"";
+            break;
+        case 0x0003:
+            *os << "\\x03";
+            break;
+        default:
+            *os << QString(c).toStdString();
         }
     }
     *os << '"';

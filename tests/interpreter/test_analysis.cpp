@@ -15,7 +15,9 @@ using namespace Qt::Literals::StringLiterals;
 
 const QChar kMark = kvs::kSplitMark;
 
-QString Q(const char16_t* s) { return QString::fromUtf16(s); }
+QString Q(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
 
 const SettingTable& Settings() {
     static const SettingTable table = [] {
@@ -177,8 +179,8 @@ TEST(SplitByParticles, PiecesAlternatePhraseAndParticle) {
     EXPECT_EQ(r.Verb, u"入れ"_s);
     EXPECT_EQ(r.Arguments, (QStringList{u"「x」"_s, u"A"_s}));
     // The work text keeps the marks.
-    EXPECT_EQ(r.WorkText, QString(u"「x」"_s + kMark + u"を"_s + kMark + u"A"_s + kMark +
-                                  u"に"_s + kMark + u"入れ"_s));
+    EXPECT_EQ(r.WorkText, QString(u"「x」"_s + kMark + u"を"_s + kMark + u"A"_s + kMark + u"に"_s +
+                                  kMark + u"入れ"_s));
 }
 
 TEST(SplitByParticles, OnlyTheLastOccurrenceSplits) {
@@ -416,7 +418,7 @@ TEST(IsInsideBrackets, CountsUpToAndIncludingThePosition) {
         bool inside;
     };
     const Case cases[] = {
-        {u"「a」b"_s, 0, true},  // the opener itself
+        {u"「a」b"_s, 0, true}, // the opener itself
         {u"「a」b"_s, 1, true},
         {u"「a」b"_s, 2, false}, // the closer balances the count
         {u"「a」b"_s, 3, false},
@@ -481,14 +483,10 @@ TEST(FindLastOutsideBrackets, LastOccurrenceOutsideSearchingBackwards) {
         qsizetype expected;
     };
     const Case cases[] = {
-        {u"a「a」"_s, u"a"_s, -1, 0},
-        {u"a「a」a"_s, u"a"_s, -1, 4},
-        {u"a「a」a"_s, u"a"_s, 3, 0},
-        {u"「a」"_s, u"a"_s, -1, -1},
-        {u"をxを「を」"_s, u"を"_s, -1, 2},
-        {u"をxを「を」"_s, u"を"_s, 1, 0},
-        {u"「aを"_s, u"を"_s, -1, 2},
-        {u"abab"_s, u"ab"_s, -1, 2},
+        {u"a「a」"_s, u"a"_s, -1, 0},       {u"a「a」a"_s, u"a"_s, -1, 4},
+        {u"a「a」a"_s, u"a"_s, 3, 0},       {u"「a」"_s, u"a"_s, -1, -1},
+        {u"をxを「を」"_s, u"を"_s, -1, 2}, {u"をxを「を」"_s, u"を"_s, 1, 0},
+        {u"「aを"_s, u"を"_s, -1, 2},       {u"abab"_s, u"ab"_s, -1, 2},
         {u"abc"_s, u"x"_s, -1, -1},
     };
     for (const Case& c : cases) {

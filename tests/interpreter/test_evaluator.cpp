@@ -239,7 +239,8 @@ TEST_F(Evaluator, NothingKnownCallsReportError6) {
         ClearError();
         EXPECT_EQ(Eval(call), call);
         EXPECT_EQ(kvs.Error.Number, 6);
-        EXPECT_EQ(kvs.Error.Message, u"「"_s + call + u"」という関数または配列は、見つかりません。"_s);
+        EXPECT_EQ(kvs.Error.Message,
+                  u"「"_s + call + u"」という関数または配列は、見つかりません。"_s);
     }
 }
 
@@ -263,8 +264,7 @@ TEST_F(Evaluator, NameTableKeysActAsNamesAfterVariables) {
 
 TEST_F(Evaluator, SplitListEvaluatesThenDecodesItems) {
     kvs.AssignVariable(u"A"_s, u"x"_s);
-    EXPECT_EQ(kvs.SplitList(u"A,「b{**}c」,1＋2"_s, true),
-              (QStringList{u"x"_s, u"b,c"_s, u"3"_s}));
+    EXPECT_EQ(kvs.SplitList(u"A,「b{**}c」,1＋2"_s, true), (QStringList{u"x"_s, u"b,c"_s, u"3"_s}));
     EXPECT_EQ(kvs.SplitList(u"A、b{**}c"_s, false), (QStringList{u"A"_s, u"b,c"_s}));
 }
 
@@ -374,8 +374,8 @@ TEST_F(Evaluator, WritingItemsReplacesAndExtends) {
 }
 
 TEST_F(Evaluator, ItemsWithSeparatorsReadBackUnchanged) {
-    const QString values[] = {u"x,y"_s, u"p、q"_s, u"u，v"_s, u"{r}"_s, u"s\r\nt"_s,
-                              u"{**}"_s, u"1,5"_s};
+    const QString values[] = {u"x,y"_s,    u"p、q"_s, u"u，v"_s, u"{r}"_s,
+                              u"s\r\nt"_s, u"{**}"_s, u"1,5"_s};
     for (const QString& v : values) {
         SCOPED_TRACE(v.toStdString());
         kvs.AssignVariable(u"L"_s, u"a,b,c"_s);
@@ -544,8 +544,8 @@ TEST_F(Evaluator, ARunStartsWithNoVariables) {
 // --- through scripts ----------------------------------------------------------------------
 
 TEST_F(Evaluator, ScriptAssignmentsAndPut) {
-    kvs.Run(u"Aは、3\r\nBは、A×2＋1\r\n「［B］個」をCに入れ\r\nLは、「a,b」\r\nL（4）は、「x」"_s, 0,
-            QString(), false);
+    kvs.Run(u"Aは、3\r\nBは、A×2＋1\r\n「［B］個」をCに入れ\r\nLは、「a,b」\r\nL（4）は、「x」"_s,
+            0, QString(), false);
     EXPECT_EQ(Value(u"B"_s), u"7"_s);
     EXPECT_EQ(Value(u"C"_s), u"7個"_s);
     EXPECT_EQ(Value(u"L"_s), u"a,b,,x"_s);

@@ -224,8 +224,7 @@ TEST(Cp932, DuplicateCodesDecodeToTheirCharacter) {
         {"\xFA\x5B", "\x81\xE6", 0x2235},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Units(DecodeCp932(c.duplicate)), Units(Chars({c.character})))
-            << Hex(c.duplicate);
+        EXPECT_EQ(Units(DecodeCp932(c.duplicate)), Units(Chars({c.character}))) << Hex(c.duplicate);
         EXPECT_EQ(Units(DecodeCp932(c.preferred)), Units(Chars({c.character}))) << Hex(c.preferred);
         EXPECT_EQ(Hex(EncodeCp932(Chars({c.character}))), Hex(c.preferred));
     }

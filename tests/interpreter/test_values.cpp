@@ -50,13 +50,13 @@ TEST(ListEscape, DecodesEveryCode) {
 }
 
 TEST(ListEscape, RoundTripsAwkwardTexts) {
-    const QString texts[] = {u"{[}"_s, u"}{"_s, u"{*n}\r\n"_s, u"、、,,，，"_s, u"{//}{**}{*/}"_s,
-                             u"\r\n\r\n"_s, u"{{}}"_s};
+    const QString texts[] = {u"{[}"_s,          u"}{"_s,       u"{*n}\r\n"_s, u"、、,,，，"_s,
+                             u"{//}{**}{*/}"_s, u"\r\n\r\n"_s, u"{{}}"_s};
     for (const QString& t : texts) {
         SCOPED_TRACE(t.toStdString());
         const QString escaped = EscapeListItem(t);
-        EXPECT_FALSE(escaped.contains(u',') || escaped.contains(u'、') ||
-                     escaped.contains(u'，') || escaped.contains(u"\r\n"_s));
+        EXPECT_FALSE(escaped.contains(u',') || escaped.contains(u'、') || escaped.contains(u'，') ||
+                     escaped.contains(u"\r\n"_s));
         EXPECT_EQ(UnescapeListItem(escaped), t);
     }
 }
@@ -81,14 +81,8 @@ TEST(Dictionary, GetFindsTheKeyWithoutRegardToCase) {
         std::optional<QString> value;
     };
     const Case cases[] = {
-        {u"a"_s, u"1"_s},
-        {u"b"_s, u"2"_s},
-        {u"B"_s, u"2"_s},
-        {u"c"_s, u"x\r\ny{"_s},
-        {u"k"_s, u"a=b"_s},
-        {u"ab"_s, u"9"_s},
-        {u"d"_s, std::nullopt},
-        {u"a=1"_s, std::nullopt},
+        {u"a"_s, u"1"_s},   {u"b"_s, u"2"_s},  {u"B"_s, u"2"_s},       {u"c"_s, u"x\r\ny{"_s},
+        {u"k"_s, u"a=b"_s}, {u"ab"_s, u"9"_s}, {u"d"_s, std::nullopt}, {u"a=1"_s, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key.toStdString());
@@ -138,7 +132,9 @@ TEST(CsvToTable, RowsOfTrimmedEscapedFields) {
 
 // --- colours ------------------------------------------------------------------------------
 
-constexpr quint32 Rgb(quint32 r, quint32 g, quint32 b) { return r | g << 8 | b << 16; }
+constexpr quint32 Rgb(quint32 r, quint32 g, quint32 b) {
+    return r | g << 8 | b << 16;
+}
 
 class Colours : public ::testing::Test {
 protected:
@@ -286,7 +282,8 @@ protected:
     QStringList Load(const QString& text) {
         records = LoadProgramText(text, kvs);
         QStringList out;
-        for (const LineRecord& r : records) out.append(r.Text);
+        for (const LineRecord& r : records)
+            out.append(r.Text);
         return out;
     }
 
