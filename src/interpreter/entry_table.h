@@ -61,10 +61,6 @@ struct FoldedEqual {
     }
 };
 
-// Case-insensitive key of a name. Avoids a copy when the name has no cased letter, which
-// is the common case for Japanese names.
-QString FoldKey(const QString& name);
-
 // One entry of a name table. Handler is the table's handler type.
 template <typename Handler> struct xxCmdData {
     QString Name;

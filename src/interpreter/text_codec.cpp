@@ -17,15 +17,12 @@ namespace {
 
 // A byte that cannot be read as (part of) a CP932 character is kept as U+F700 + byte. The
 // range lies outside CP932's own user-defined area (0xF040-0xF9FC <-> U+E000-U+E757), and
-// the tables below make sure no CP932 code decodes into it. Codes that only repeat a
-// character CP932 also writes with other bytes are kept the same way (see BuildTables), so
-// that every byte string decodes to text that encodes back to exactly those bytes.
+// the tables below make sure no CP932 code decodes into it.
 constexpr char16_t kRawByteBase = 0xF700;
 constexpr char16_t kRawByteLast = 0xF7FF;
 
 // Pair table cell values other than a character.
 constexpr char16_t kNotAPair = 0x0000; // undefined pair: the lead byte alone is raw
-constexpr char16_t kRawPair = 0xFFFF;  // defined pair that cannot come back: both bytes raw
 
 // Encode table cell value for a character CP932 cannot hold. Every real value is either a
 // single byte (<= 0xFF) or lead << 8 | trail with a trail of at most 0xFC.
@@ -52,7 +49,7 @@ struct Cp932Tables {
     // CP932 leaves undefined.
     std::array<char16_t, 256> single{};
     // Every byte pair with a first byte >= 0x80, indexed by PairIndex: its character,
-    // kNotAPair or kRawPair. Rows of bytes that are not lead bytes stay kNotAPair.
+    // or kNotAPair. Rows of bytes that are not lead bytes stay kNotAPair.
     std::array<char16_t, 128 * 256> pair{};
     // Every UTF-16 code unit: its bytes, or kNoBytes.
     std::array<quint16, 65536> encode{};
@@ -130,7 +127,7 @@ std::optional<char16_t> DecodeValue(const Cp932Tables& t, quint16 v) {
     const unsigned trail = v & 0xFF;
     if (!IsLeadByte(lead) || !IsTrailByte(trail)) return std::nullopt;
     const char16_t c = t.pair[PairIndex(lead, trail)];
-    if (c == kNotAPair || c == kRawPair) return std::nullopt;
+    if (c == kNotAPair) return std::nullopt;
     return c;
 }
 
@@ -171,10 +168,10 @@ void BuildTables(Cp932Tables& t) {
         for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
             if (!IsTrailByte(trail)) continue;
             const char bytes[2] = {char(lead), char(trail)};
-            // Cell markers are not characters CP932 has; a pair decoding into the raw-byte
-            // range is dealt with by the consistency pass below.
+            // A pair decoding into the raw-byte range (none does) would not come back as
+            // its bytes: it stays undefined, like the single bytes above.
             if (const auto c = IcuDecode(conv.get(), bytes, 2);
-                c && *c != kNotAPair && *c != kRawPair) {
+                c && *c != kNotAPair && !IsRawByteChar(*c)) {
                 t.pair[PairIndex(lead, trail)] = *c;
             }
         }
@@ -227,12 +224,6 @@ QString DecodeCp932(QByteArrayView bytes) {
         if (b >= 0x80 && i + 1 < n) {
             const unsigned next = p[i + 1];
             const char16_t c = t.pair[PairIndex(b, next)];
-            if (c == kRawPair) {
-                *o++ = QChar(RawByteChar(b));
-                *o++ = QChar(RawByteChar(next));
-                i += 2;
-                continue;
-            }
             if (c != kNotAPair) {
                 *o++ = QChar(c);
                 i += 2;
