@@ -83,35 +83,13 @@ SeparatorPositions FindSeparators(QStringView text) {
         }
     }
     if (!any) return out;
-    // One pass with the bracket counts of the whole text.
-    const QStringView openers = kStandardBrackets.openers, closers = kStandardBrackets.closers;
-    std::array<qsizetype, 3> opens{}, closes{}, diff{};
-    std::array<bool, 3> balanced{};
-    for (QChar c : text) {
-        for (size_t i = 0; i < 3; ++i) {
-            if (c == openers[qsizetype(i)])
-                ++opens[i];
-            else if (c == closers[qsizetype(i)])
-                ++closes[i];
-        }
-    }
-    for (size_t i = 0; i < 3; ++i)
-        balanced[i] = opens[i] > 0 && opens[i] == closes[i];
+    // One pass, with the bracket counts of the whole text.
+    detail::BracketState brackets(text, kStandardBrackets);
     for (qsizetype pos = 0; pos < text.size(); ++pos) {
         const QChar c = text[pos];
-        for (size_t i = 0; i < 3; ++i) {
-            if (c == openers[qsizetype(i)])
-                ++diff[i];
-            else if (c == closers[qsizetype(i)])
-                --diff[i];
-        }
-        for (size_t k = 0; k < 3; ++k) {
-            if (c != QChar(kKinds[k])) continue;
-            bool inside = false;
-            for (size_t i = 0; i < 3; ++i)
-                inside = inside || (balanced[i] && diff[i] != 0);
-            if (!inside) out.kinds[k].push_back(pos);
-        }
+        brackets.Add(c);
+        for (size_t k = 0; k < 3; ++k)
+            if (c == QChar(kKinds[k]) && !brackets.Inside()) out.kinds[k].push_back(pos);
     }
     return out;
 }

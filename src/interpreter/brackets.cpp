@@ -1,65 +1,11 @@
 #include "interpreter/brackets.h"
 
-#include <array>
-
 namespace kvs {
-namespace {
-
-constexpr int kMaxPairs = 8;
-
-// Running opener/closer counts of the pairs that are balanced over the whole text.
-class BracketCounter {
-public:
-    BracketCounter(QStringView text, BracketSet set) : set_(set) {
-        pairs_ = int(qMin<qsizetype>(set.openers.size(), kMaxPairs));
-        std::array<qsizetype, kMaxPairs> opens{}, closes{};
-        for (QChar c : text) {
-            for (int i = 0; i < pairs_; ++i) {
-                if (c == set.openers[i])
-                    ++opens[size_t(i)];
-                else if (c == set.closers[i])
-                    ++closes[size_t(i)];
-            }
-        }
-        for (int i = 0; i < pairs_; ++i) {
-            balanced_[size_t(i)] = opens[size_t(i)] > 0 && opens[size_t(i)] == closes[size_t(i)];
-            totalDiff_[size_t(i)] = opens[size_t(i)] - closes[size_t(i)];
-        }
-    }
-    void Add(QChar c, int sign = 1) {
-        for (int i = 0; i < pairs_; ++i) {
-            if (c == set_.openers[i])
-                diff_[size_t(i)] += sign;
-            else if (c == set_.closers[i])
-                diff_[size_t(i)] -= sign;
-        }
-    }
-    bool Inside() const {
-        for (int i = 0; i < pairs_; ++i)
-            if (balanced_[size_t(i)] && diff_[size_t(i)] != 0) return true;
-        return false;
-    }
-    // Switches to counting from the end: diff becomes the whole text's difference.
-    void StartFromEnd() {
-        for (int i = 0; i < pairs_; ++i)
-            diff_[size_t(i)] = totalDiff_[size_t(i)];
-    }
-
-private:
-    BracketSet set_;
-    int pairs_ = 0;
-    std::array<bool, kMaxPairs> balanced_{};
-    std::array<qsizetype, kMaxPairs> diff_{};
-    std::array<qsizetype, kMaxPairs> totalDiff_{};
-};
-
-} // namespace
-
 namespace detail {
 
 BracketState::BracketState(QStringView text, BracketSet set) : set_(set) {
-    pairs_ = int(qMin<qsizetype>(set.openers.size(), 8));
-    qsizetype opens[8] = {}, closes[8] = {};
+    pairs_ = int(qMin<qsizetype>(set.openers.size(), kMaxPairs));
+    qsizetype opens[kMaxPairs] = {}, closes[kMaxPairs] = {};
     for (QChar c : text) {
         for (int i = 0; i < pairs_; ++i) {
             if (c == set.openers[i])
@@ -68,16 +14,18 @@ BracketState::BracketState(QStringView text, BracketSet set) : set_(set) {
                 ++closes[i];
         }
     }
-    for (int i = 0; i < pairs_; ++i)
+    for (int i = 0; i < pairs_; ++i) {
         balanced_[i] = opens[i] > 0 && opens[i] == closes[i];
+        totalDiff_[i] = opens[i] - closes[i];
+    }
 }
 
-void BracketState::Add(QChar c) {
+void BracketState::Add(QChar c, int sign) {
     for (int i = 0; i < pairs_; ++i) {
         if (c == set_.openers[i])
-            ++diff_[i];
+            diff_[i] += sign;
         else if (c == set_.closers[i])
-            --diff_[i];
+            diff_[i] -= sign;
     }
 }
 
@@ -87,11 +35,16 @@ bool BracketState::Inside() const {
     return false;
 }
 
+void BracketState::StartFromEnd() {
+    for (int i = 0; i < pairs_; ++i)
+        diff_[i] = totalDiff_[i];
+}
+
 } // namespace detail
 
 bool IsInsideBrackets(QStringView text, qsizetype position, BracketSet brackets) {
     if (position < 0 || position >= text.size()) return false;
-    BracketCounter counter(text, brackets);
+    detail::BracketState counter(text, brackets);
     for (qsizetype i = 0; i <= position; ++i)
         counter.Add(text[i]);
     return counter.Inside();
@@ -102,7 +55,7 @@ qsizetype FindOutsideBrackets(QStringView text, QStringView what, qsizetype star
     if (what.isEmpty() || start < 0) return -1;
     qsizetype pos = text.indexOf(what, start);
     if (pos < 0) return -1;
-    BracketCounter counter(text, brackets);
+    detail::BracketState counter(text, brackets);
     qsizetype counted = 0; // characters [0, counted) are counted
     while (pos >= 0) {
         for (; counted <= pos; ++counted)
@@ -119,7 +72,7 @@ qsizetype FindLastOutsideBrackets(QStringView text, QStringView what, qsizetype 
     qsizetype from = start < 0 ? text.size() - 1 : qMin(start, text.size() - 1);
     qsizetype pos = text.lastIndexOf(what, from);
     if (pos < 0) return -1;
-    BracketCounter counter(text, brackets);
+    detail::BracketState counter(text, brackets);
     counter.StartFromEnd();
     qsizetype counted = text.size(); // characters [0, counted) are counted
     while (pos >= 0) {

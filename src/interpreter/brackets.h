@@ -40,18 +40,23 @@ qsizetype CountOccurrences(QStringView text, QStringView what);
 QString StripEnclosing(const QString& text, QChar open, QChar close);
 
 namespace detail {
-// Running opener/closer differences of the pairs that are balanced over the whole text.
+// Running opener/closer differences of the pairs that are balanced over the whole text,
+// counted forwards (Add) or, after StartFromEnd, backwards (Add with sign -1).
 class BracketState {
 public:
+    static constexpr int kMaxPairs = 8;
     BracketState(QStringView text, BracketSet set);
-    void Add(QChar c);
+    void Add(QChar c, int sign = 1);
     bool Inside() const;
+    // Switches to counting from the end: the differences become the whole text's.
+    void StartFromEnd();
 
 private:
     BracketSet set_;
     int pairs_ = 0;
-    bool balanced_[8] = {};
-    qsizetype diff_[8] = {};
+    bool balanced_[kMaxPairs] = {};
+    qsizetype diff_[kMaxPairs] = {};
+    qsizetype totalDiff_[kMaxPairs] = {};
 };
 } // namespace detail
 

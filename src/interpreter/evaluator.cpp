@@ -121,42 +121,13 @@ int Precedence(int code) {
 // Whether any character but the last is an operator outside 「」 and （） (a pair protects
 // only when the text holds as many of its openers as of its closers).
 bool HasOperatorOutsideBrackets(const QString& text) {
+    static constexpr BracketSet kArithmeticBrackets{u"「（", u"」）"};
     const qsizetype n = text.size();
-    qsizetype firstOperator = -1;
-    qsizetype quotes[2] = {0, 0}, parens[2] = {0, 0};
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'「')
-            ++quotes[0];
-        else if (c == u'」')
-            ++quotes[1];
-        else if (c == u'（')
-            ++parens[0];
-        else if (c == u'）')
-            ++parens[1];
-        else if (firstOperator < 0 && i + 1 < n && IsOperatorChar(c))
-            firstOperator = i;
-    }
-    if (firstOperator < 0) return false;
-    const bool quotesCount = quotes[0] > 0 && quotes[0] == quotes[1];
-    const bool parensCount = parens[0] > 0 && parens[0] == parens[1];
-    if (!quotesCount && !parensCount) return true;
-    qsizetype quoteDiff = 0, parenDiff = 0;
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'「')
-            ++quoteDiff;
-        else if (c == u'」')
-            --quoteDiff;
-        else if (c == u'（')
-            ++parenDiff;
-        else if (c == u'）')
-            --parenDiff;
-        else if (IsOperatorChar(c) && !(quotesCount && quoteDiff != 0) &&
-                 !(parensCount && parenDiff != 0))
-            return true;
-    }
-    return false;
+    const auto isOperator = [&](qsizetype i) { return i + 1 < n && IsOperatorChar(text[i]); };
+    bool any = false;
+    for (qsizetype i = 0; i + 1 < n && !any; ++i)
+        any = isOperator(i);
+    return any && FindFirstOutsideBrackets(text, kArithmeticBrackets, isOperator) >= 0;
 }
 
 // A term that evaluation would resolve as a plain name: no brackets, quotes, operators,
