@@ -30,6 +30,11 @@ qsizetype FindNextSeparator(QStringView text, qsizetype start, bool allKinds);
 // The raw pieces of a comma list (no evaluation, no decoding).
 QStringList SplitListRaw(const QString& text);
 
+// Whether evaluation resolves the text as a plain name (a variable of that name, when
+// there is one): not empty, not a number, and without brackets, quotes, blanks, "の",
+// concatenation or operators.
+bool IsPlainName(const QString& text);
+
 // The raw pieces of a function's argument text: an enclosing （） removed, then cut at
 // top-level "," (or "、", or "，", each only when the rest holds none of the former).
 QStringList SplitCallArgumentsRaw(const QString& text);

@@ -130,31 +130,6 @@ bool HasOperatorOutsideBrackets(const QString& text) {
     return any && FindFirstOutsideBrackets(text, kArithmeticBrackets, isOperator) >= 0;
 }
 
-// A term that evaluation would resolve as a plain name: no brackets, quotes, operators,
-// concatenation or blanks.
-bool IsPlainName(const QString& token) {
-    if (token.isEmpty()) return false;
-    for (QChar c : token) {
-        switch (c.unicode()) {
-        case u'「':
-        case u'」':
-        case u'［':
-        case u'］':
-        case u'（':
-        case u'）':
-        case u'(':
-        case u')':
-        case u'＆':
-        case u' ':
-        case u'の':
-            return false;
-        default:
-            if (IsOperatorChar(c)) return false;
-        }
-    }
-    return !num::IsNumeric(token);
-}
-
 // One arithmetic step; a failing step leaves the left operand.
 double ApplyOperator(int code, double a, double b) {
     double r = a;
@@ -290,6 +265,31 @@ TermForm ClassifyTerm(const QString& input) {
 }
 
 } // namespace
+
+// A term that evaluation would resolve as a plain name: no brackets, quotes, operators,
+// concatenation or blanks.
+bool IsPlainName(const QString& token) {
+    if (token.isEmpty()) return false;
+    for (QChar c : token) {
+        switch (c.unicode()) {
+        case u'「':
+        case u'」':
+        case u'［':
+        case u'］':
+        case u'（':
+        case u'）':
+        case u'(':
+        case u')':
+        case u'＆':
+        case u' ':
+        case u'の':
+            return false;
+        default:
+            if (IsOperatorChar(c)) return false;
+        }
+    }
+    return !num::IsNumeric(token);
+}
 
 double Kvs::EvaluateNumber(const QString& text, VariableLookupCache* cache) {
     // A plain name that is a variable: its number, without the steps of evaluation. The

@@ -61,47 +61,6 @@ QString ReplaceItem(const QString& list, qint64 n, const QString& item) {
     return value.left(start) + item + value.mid(end);
 }
 
-// A name that evaluation resolves as a variable of that name: no brackets, quotes,
-// blanks, "の" or concatenation, and not a number.
-bool IsPlainVariableName(const QString& name) {
-    if (name.isEmpty() || num::IsNumeric(name)) return false;
-    for (QChar c : name) {
-        switch (c.unicode()) {
-        case u'「':
-        case u'」':
-        case u'［':
-        case u'］':
-        case u'（':
-        case u'）':
-        case u'(':
-        case u')':
-        case u'＆':
-        case u' ':
-        case u'の':
-        case u'＋':
-        case u'－':
-        case u'＊':
-        case u'×':
-        case u'／':
-        case u'÷':
-        case u'＾':
-        case u'％':
-        case u'￥':
-        case u'+':
-        case u'-':
-        case u'*':
-        case u'/':
-        case u'^':
-        case u'%':
-        case u'\\':
-            return false;
-        default:
-            break;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<qint64> Kvs::QuickIndex(const QString& index, VariableLookupCache* cache) {
@@ -109,7 +68,7 @@ std::optional<qint64> Kvs::QuickIndex(const QString& index, VariableLookupCache*
     std::optional<double> number;
     if (cache && LookupStillValid(*cache) && cache->variable) {
         number = cache->variable->Number();
-    } else if (IsPlainVariableName(index)) {
+    } else if (IsPlainName(index)) {
         if (const Variable* v = cache ? FindVariable(index, *cache) : FindVariable(index))
             number = v->Number();
     } else if (!index.isEmpty() && index[0] >= u'0' && index[0] <= u'9') {
@@ -123,7 +82,7 @@ QStringList Kvs::IndexPieces(const QString& index) {
     // The common index is one term without separators: no list to cut.
     for (QChar c : index)
         if (c == u',' || c == u'、' || c == u'，') return SplitList(index, true);
-    if (IsPlainVariableName(index))
+    if (IsPlainName(index))
         if (const Variable* v = FindVariable(index)) return {DecodeItem(v->Text())};
     return {DecodeItem(EvaluateValue(index))};
 }
@@ -362,7 +321,7 @@ void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
         const QString& object = line.Object;
         const qsizetype amp = object.indexOf(u'＆');
         const QString& target = line.Verb;
-        if (amp > 0 && object.indexOf(u'＆', amp + 1) < 0 && IsPlainVariableName(target) &&
+        if (amp > 0 && object.indexOf(u'＆', amp + 1) < 0 && IsPlainName(target) &&
             TrimBlanks(QStringView(object).left(amp)) == target) {
             const QString rest = TrimBlanks(object.mid(amp + 1));
             const bool quoted = rest.size() >= 2 && rest.startsWith(u'「') &&
