@@ -72,13 +72,8 @@ qint32 RunLoopPass(Kvs& kvs, qint32 first, qint32 program) {
             if (role == kLoopStart) ++inner;
             continue;
         }
-        kvs.CurrentLine = b;
         kvs.CurrentProgram = program;
-        kvs.ExecuteLine(line);
-        if (kvs.JumpRequested) {
-            kvs.JumpRequested = false;
-            b = kvs.CurrentLine;
-        }
+        b = kvs.ExecuteLineAt(line, b);
     }
 }
 
@@ -285,12 +280,7 @@ void CmdBranch(LineRecord& line, RunContext& ctx) {
                 return;
             }
             if (l->Text.contains(u"分岐終わり") || isCase(l->Text)) break;
-            kvs.CurrentLine = b;
-            kvs.ExecuteLine(*l);
-            if (kvs.JumpRequested) {
-                kvs.JumpRequested = false;
-                b = kvs.CurrentLine;
-            }
+            b = kvs.ExecuteLineAt(*l, b);
         }
         nesting = 0;
         for (;; ++b) {

@@ -150,12 +150,7 @@ void Kvs::IfBlock(bool taken, qint32 first, qint16 depth, qint32 program) {
             }
         }
         if (!taken) continue;
-        CurrentLine = b;
-        ExecuteLine(line);
-        if (JumpRequested) {
-            JumpRequested = false;
-            b = CurrentLine;
-        }
+        b = ExecuteLineAt(line, b);
     }
     if (StopRequested) return;
     LeaveIf = false;

@@ -174,6 +174,15 @@ public:
     // ---- Execution loop and dispatch
     void RunLines() { RunProgramLines(0); }
     void ExecuteLine(LineRecord& line);
+    // Runs the line at index `at` of the current program as a structure's body line runs:
+    // the index where the body goes on from (the line a handler jumped to, else `at`).
+    qint32 ExecuteLineAt(LineRecord& line, qint32 at) {
+        CurrentLine = at;
+        ExecuteLine(line);
+        if (!JumpRequested) return at;
+        JumpRequested = false;
+        return CurrentLine;
+    }
     void WaitForEvents();
     // Lets pending events run once (the desktop service's pump).
     void ProcessEvents();

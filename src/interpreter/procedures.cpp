@@ -246,12 +246,7 @@ void Kvs::RunProcedureBody(const ProcedureInfo& entry, quint64 objectId) {
         if (b < 0 || size_t(b) >= lines.size()) break;
         LineRecord& line = lines[size_t(b)];
         if (line.Kind == kProcedureEnd) break;
-        CurrentLine = b;
-        ExecuteLine(line);
-        if (JumpRequested) {
-            JumpRequested = false;
-            b = CurrentLine;
-        }
+        b = ExecuteLineAt(line, b);
     }
     --procedureDepth_;
     ExitRequested = false;
