@@ -104,6 +104,8 @@ public:
     bool IsEmpty() const { return order_.isEmpty(); }
 
 private:
+    const std::shared_ptr<const ProcedureInfo>* Lookup(const QString& name) const;
+
     std::unordered_map<QString, std::shared_ptr<const ProcedureInfo>, FoldedHash, FoldedEqual>
         byKey_;
     QStringList order_;

@@ -40,16 +40,20 @@ bool ParseParameters(const QString& list, std::vector<Parameter>& out) {
 
 } // namespace
 
-const ProcedureInfo* ProcedureTable::Find(const QString& name) const {
+const std::shared_ptr<const ProcedureInfo>* ProcedureTable::Lookup(const QString& name) const {
     if (name.isEmpty() || byKey_.empty()) return nullptr;
     const auto it = byKey_.find(name.startsWith(u'!') ? name.mid(1) : name);
-    return it == byKey_.end() ? nullptr : it->second.get();
+    return it == byKey_.end() ? nullptr : &it->second;
+}
+
+const ProcedureInfo* ProcedureTable::Find(const QString& name) const {
+    const auto* entry = Lookup(name);
+    return entry ? entry->get() : nullptr;
 }
 
 std::shared_ptr<const ProcedureInfo> ProcedureTable::Share(const QString& name) const {
-    if (name.isEmpty() || byKey_.empty()) return nullptr;
-    const auto it = byKey_.find(name.startsWith(u'!') ? name.mid(1) : name);
-    return it == byKey_.end() ? nullptr : it->second;
+    const auto* entry = Lookup(name);
+    return entry ? *entry : nullptr;
 }
 
 void ProcedureTable::Add(ProcedureInfo info) {
