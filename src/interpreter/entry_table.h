@@ -67,7 +67,6 @@ template <typename Handler> struct xxCmdData {
     qint16 Flags = 0;
     QStringList Joshi; // particle list
     Handler FuncPnt{};
-    int Order = 0; // registration index
 };
 
 // Splits a registered particle text the way every table does: at blanks, then each piece
@@ -90,7 +89,6 @@ public:
             e.Flags = flags;
             e.Joshi = joshi;
             e.FuncPnt = handler;
-            e.Order = int(entries_.size()) - 1;
             byKey_.emplace(e.Name, &e); // the first form wins
         }
     }

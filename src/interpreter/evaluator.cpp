@@ -321,7 +321,7 @@ QString Kvs::EvaluateValue(const QString& input) {
     if (evaluationOverflow_) return QString();
     if (evaluationDepth_ >= kMaxEvaluationDepth) {
         evaluationOverflow_ = true;
-        ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError);
+        ReportStackExhausted();
         return QString();
     }
     struct DepthGuard {
@@ -525,7 +525,7 @@ double Kvs::EvaluateArithmetic(const QString& text) {
     // An expression that is one term equal to itself would evaluate itself without end.
     if (keep->size() == 1 && keep->front().kind == PostfixToken::Text &&
         keep->front().text == text && HasOperatorOutsideBrackets(text)) {
-        ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError);
+        ReportStackExhausted();
         return 0.0;
     }
     double* stack = small;

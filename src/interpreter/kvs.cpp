@@ -96,7 +96,6 @@ Kvs::~Kvs() = default;
 void Kvs::Reset() {
     ProgramTitle = QStringLiteral("Kavuno");
     Error = ErrorState();
-    ProcedureRunning = false;
     ProcedureVariables = nullptr;
     ActiveNameTable = 0;
     arithmeticCache_.clear();
@@ -234,12 +233,16 @@ bool Kvs::CheckTextLength(qint64 length) {
     return false;
 }
 
-bool Kvs::StackIsLow() const {
+bool Kvs::StackIsLow(size_t margin) const {
     char here = 0;
     const auto used = size_t(stackBase_ > &here ? stackBase_ - &here : &here - stackBase_);
     // Keep a quarter of the stack (at least 1 MiB) for what runs after the check.
-    const size_t reserve = qMax<size_t>(stackLimit_ / 4, 1u << 20);
+    const size_t reserve = qMax<size_t>(stackLimit_ / 4, 1u << 20) + margin;
     return used + reserve > stackLimit_;
+}
+
+void Kvs::ReportStackExhausted(const QString& word) {
+    ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError, word);
 }
 
 bool Kvs::CountStep() {
@@ -256,8 +259,10 @@ void Kvs::ExecuteLine(LineRecord& line) {
     if (!CountStep()) return;
     // Structures nested without end (loops, もし, 分岐, one-line statements within each
     // other) would exhaust the stack: the program ends with the out-of-stack-space error.
+    // Procedures and script files check first, with a margin (kCallStackMargin), so that
+    // their recursion ends in their own way, whatever the size of each level.
     if (StackIsLow()) {
-        ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError);
+        ReportStackExhausted();
         StopRequested = true;
         return;
     }

@@ -289,6 +289,8 @@ public:
     // True when a value of that length may be made; reports error 7 otherwise.
     bool CheckTextLength(qint64 length);
     void ReportOutOfMemory();
+    // Reports the out-of-stack-space error (28).
+    void ReportStackExhausted(const QString& word = QString());
 
     // Set by a function handler whose result overflowed (reported as error 90).
     bool OverflowRaised = false;
@@ -322,7 +324,6 @@ public:
     QString CurrentFileName;
     QString CommandLineValue;
     int ActiveNameTable = 0; // resource table whose keys act as names; 0 = none
-    bool ProcedureRunning = false;
 
     CommandTable Commands;
     FunctionTable Functions;
@@ -340,7 +341,10 @@ private:
     std::shared_ptr<Postfix> CompileArithmetic(const QString& text);
     double OperandValue(const PostfixToken& token);
     QString EvaluateTerm(TermForm& form);
-    bool StackIsLow() const;
+    // Whether the stack is nearly used up (keeping `margin` bytes more in reserve).
+    bool StackIsLow(size_t margin = 0) const;
+    // Procedure calls and script files stop this much before statements do.
+    static constexpr size_t kCallStackMargin = 256u << 10;
     void RunProcedureBody(const ProcedureInfo& entry, quint64 objectId);
 
     DesktopService* desktop_;

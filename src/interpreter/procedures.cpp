@@ -128,8 +128,8 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
     const std::shared_ptr<const ProcedureInfo> found = procedures_.Share(name);
     if (!found) return false;
     const ProcedureInfo& entry = *found;
-    if (StackIsLow()) {
-        ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError, name);
+    if (StackIsLow(kCallStackMargin)) {
+        ReportStackExhausted(name);
         unwinding_ = true;
         return true;
     }
@@ -240,8 +240,6 @@ void Kvs::RunProcedureBody(const ProcedureInfo& entry, quint64 objectId) {
     const qint32 savedLine = CurrentLine;
     const qint32 savedProgram = CurrentProgram;
     const qint16 savedMode = Error.Mode;
-    const bool savedRunning = ProcedureRunning;
-    ProcedureRunning = true;
     ++procedureDepth_;
     CurrentProgram = entry.Num;
     for (qint32 b = entry.FuncPnt; !StopRequested && !ExitRequested && !unwinding_; ++b) {
@@ -259,7 +257,6 @@ void Kvs::RunProcedureBody(const ProcedureInfo& entry, quint64 objectId) {
         CurrentLine = savedLine;
         CurrentProgram = savedProgram;
     }
-    ProcedureRunning = savedRunning;
     Error.Mode = savedMode;
 }
 
@@ -279,8 +276,8 @@ bool Kvs::RunEventProcedure(const QString& name, quint64 objectId) {
 }
 
 void Kvs::ExecuteFile(const QString& text) {
-    if (StackIsLow()) {
-        ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError);
+    if (StackIsLow(kCallStackMargin)) {
+        ReportStackExhausted();
         return;
     }
     // The main program steps aside while the file runs in its place, then comes back with
@@ -301,8 +298,8 @@ void Kvs::ExecuteFile(const QString& text) {
 }
 
 void Kvs::ReferenceFile(const QString& path, const QString& text) {
-    if (StackIsLow()) {
-        ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError);
+    if (StackIsLow(kCallStackMargin)) {
+        ReportStackExhausted();
         return;
     }
     auto record = std::make_unique<ProgramRecord>();
