@@ -215,15 +215,11 @@ constexpr CommandRow kCommandRows[] = {
 };
 // clang-format on
 
-QStringView View(std::u16string_view s) {
-    return QStringView(s.data(), qsizetype(s.size()));
-}
-
 } // namespace
 
 void RegisterCommands(CommandTable& table) {
     for (const CommandRow& row : kCommandRows)
-        table.RegisterEntry(row.handler, View(row.forms), row.flags, View(row.particles));
+        table.RegisterEntry(row.handler, row.forms, row.flags, row.particles);
 }
 
 } // namespace kvs

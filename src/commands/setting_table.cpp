@@ -41,15 +41,11 @@ constexpr SettingRow kSettingRows[] = {
 };
 // clang-format on
 
-QStringView View(std::u16string_view s) {
-    return QStringView(s.data(), qsizetype(s.size()));
-}
-
 } // namespace
 
 void RegisterSettings(SettingTable& table) {
     for (const SettingRow& row : kSettingRows)
-        table.RegisterEntry(row.handler, View(row.names), 0, u"");
+        table.RegisterEntry(row.handler, row.names, 0, u"");
 }
 
 void SetErrorMode(LineRecord& line, RunContext& ctx) {

@@ -21,10 +21,6 @@ constexpr FunctionRow kFunctionRows[] = {
 };
 // clang-format on
 
-QStringView View(std::u16string_view s) {
-    return QStringView(s.data(), qsizetype(s.size()));
-}
-
 } // namespace
 
 // "応答" / "それ": the last answer; "オブジェクト" when it was an object.
@@ -35,7 +31,7 @@ void FnAnswer(QString& result, const QString&, Kvs& kvs) {
 
 void RegisterFunctions(FunctionTable& table) {
     for (const FunctionRow& row : kFunctionRows)
-        table.RegisterEntry(row.handler, View(row.names), row.count, View(row.particles));
+        table.RegisterEntry(row.handler, row.names, row.count, row.particles);
 }
 
 } // namespace kvs
