@@ -40,7 +40,22 @@ void CmdSwap(LineRecord& line, RunContext& ctx);
 void CmdDictionarySave(LineRecord& line, RunContext& ctx);
 void CmdDictionaryInit(LineRecord& line, RunContext& ctx);
 
+// Objects, the task-tray icon and key sending.
+void CmdCreate(LineRecord& line, RunContext& ctx);
+void CmdUse(LineRecord& line, RunContext& ctx);
+void CmdChange(LineRecord& line, RunContext& ctx);
+void CmdAbout(LineRecord& line, RunContext& ctx);
+void CmdEndAbout(LineRecord& line, RunContext& ctx);
+void CmdHide(LineRecord& line, RunContext& ctx);
+void CmdClose(LineRecord& line, RunContext& ctx);
+void CmdKeepOpen(LineRecord& line, RunContext& ctx);
+void CmdAddItems(LineRecord& line, RunContext& ctx);
+void CmdRemove(LineRecord& line, RunContext& ctx);
+void CmdSendKeys(LineRecord& line, RunContext& ctx);
+void CmdSendRawKeys(LineRecord& line, RunContext& ctx);
+
 // Settings.
+void SetPressedKey(LineRecord& line, RunContext& ctx);
 void SetErrorMode(LineRecord& line, RunContext& ctx);
 void SetLocalVariables(LineRecord& line, RunContext& ctx);
 

@@ -23,13 +23,13 @@ constexpr CommandRow kCommandRows[] = {
     {u"抜ける,ぬける", 0, u"", CmdLeave}, // 3 leave a loop or procedure
     {u"表示", 0, u"", CmdShow}, // 4 show text or a window
     {u"繰り返", 0, u"", CmdLoop}, // 5 loops
-    {u"作れ,作", 1, u"", nullptr}, // 6 create objects, files, folders
+    {u"作れ,作", 1, u"", CmdCreate}, // 6 create objects, files, folders
     {u"起動して待", 1, u"", nullptr}, // 7 start a program and wait
     {u"起動", 1, u"", nullptr}, // 8 start a program
     {u"待て", 0, u"", CmdWait}, // 9 wait
     {u"休憩", 0, u"", CmdYield}, // 10 yield
-    {u"変え", 2, u"", nullptr}, // 11 change a property
-    {u"使う,使", 1, u"として", nullptr}, // 12 use an object as "その"
+    {u"変え", 2, u"", CmdChange}, // 11 change a property
+    {u"使う,使", 1, u"として", CmdUse}, // 12 use an object as "その"
     {u"終了", 0, u"", CmdEnd}, // 13 end
     {u"待機", 0, u"", CmdWaitForEvents}, // 14 wait for events, this Part
     {u"飛べ,飛", 1, u"", CmdJump}, // 15 jump to a label
@@ -42,18 +42,18 @@ constexpr CommandRow kCommandRows[] = {
     {u"すべて選択", 1, u"", nullptr}, // 22 select all
     {u"選択", 1, u"", nullptr}, // 23 choose (dialogs)
     {u"開け,開", 1, u"", nullptr}, // 24 open files and programs
-    {u"追加", 1, u"", nullptr}, // 25 add
-    {u"閉じる,閉じ", 0, u"", nullptr}, // 26 close
-    {u"入力", 1, u"", nullptr}, // 27 input box
-    {u"入力２", 1, u"", nullptr}, // 28 second input form
+    {u"追加", 1, u"", CmdAddItems}, // 25 add
+    {u"閉じる,閉じ", 0, u"", CmdClose}, // 26 close
+    {u"入力", 1, u"", CmdSendKeys}, // 27 input box
+    {u"入力２", 1, u"", CmdSendRawKeys}, // 28 second input form
     {u"印刷", 0, u"", nullptr}, // 29 print
     {u"アクティブ", 1, u"", nullptr}, // 30 activate
-    {u"消せ,消す,消し", 1, u"", nullptr}, // 31 delete, erase
+    {u"消せ,消す,消し", 1, u"", CmdRemove}, // 31 delete, erase
     {u"計算", 1, u"", CmdCalculate}, // 32 calculate into a variable
     {u"足せ", 1, u"", CmdAdd}, // 33 add to a variable
     {u"引け", 0, u"", CmdSubtract}, // 34 subtract from a variable
     {u"命令", 2, u"", nullptr}, // 35 send a device command or run a statement
-    {u"閉じない", 0, u"", nullptr}, // 36 keep open
+    {u"閉じない", 0, u"", CmdKeepOpen}, // 36 keep open
     {u"設定", 2, u"", nullptr}, // 37 write registry or settings file
     {u"日本語処理", 1, u"", nullptr}, // 38 run a script text in place
     {u"実行", 1, u"", CmdRunFile}, // 39 run another script file
@@ -74,8 +74,8 @@ constexpr CommandRow kCommandRows[] = {
     {u"最前面", 1, u"", nullptr}, // 54 bring to front
     {u"最背面", 1, u"", nullptr}, // 55 send to back
     {u"再描画", 0, u"", nullptr}, // 56 redraw
-    {u"ついて", 1, u"", nullptr}, // 57 "～について": set the object "この"
-    {u"ついておわり,ついて終わり", 1, u"", nullptr}, // 58 end of "～について"
+    {u"ついて", 1, u"", CmdAbout}, // 57 "～について": set the object "この"
+    {u"ついておわり,ついて終わり", 1, u"", CmdEndAbout}, // 58 end of "～について"
     {u"ポップアップメニュー", 1, u"", nullptr}, // 59 pop-up menu
     {u"移動開始", 1, u"", nullptr}, // 60 start dragging
     {u"挿入", 2, u"", nullptr}, // 61 insert
@@ -109,17 +109,17 @@ constexpr CommandRow kCommandRows[] = {
     {u"クリア", 0, u"", nullptr}, // 89 clear
     // Kana forms.
     {u"いれ", 0, u"", CmdPut}, // as 49
-    {u"隠れ", 0, u"", nullptr}, // hide
-    {u"隠せ", 0, u"", nullptr}, // hide
+    {u"隠れ", 0, u"", CmdHide}, // hide
+    {u"隠せ", 0, u"", CmdHide}, // hide
     {u"ひょうじ", 0, u"", CmdShow}, // as 4
     {u"くりかえ", 0, u"", CmdLoop}, // as 5
-    {u"つく", 0, u"", nullptr}, // as 6
+    {u"つく", 0, u"", CmdCreate}, // as 6
     {u"きどう", 0, u"", nullptr}, // as 8
     {u"きどうしてまて", 0, u"", nullptr}, // as 7
     {u"まて", 0, u"", CmdWait}, // as 9
     {u"きゅうけい", 0, u"", CmdYield}, // as 10
-    {u"かえ", 0, u"", nullptr}, // as 11
-    {u"つかう", 0, u"", nullptr}, // as 12
+    {u"かえ", 0, u"", CmdChange}, // as 11
+    {u"つかう", 0, u"", CmdUse}, // as 12
     {u"しゅうりょう", 0, u"", CmdEnd}, // as 13
     {u"たいき", 0, u"", CmdWaitForEvents}, // as 14
     {u"とべ", 0, u"", CmdJump}, // as 15
@@ -129,17 +129,17 @@ constexpr CommandRow kCommandRows[] = {
     {u"せんたく", 0, u"", nullptr}, // as 23
     {u"ひらけ", 0, u"", nullptr}, // as 24
     {u"ひら", 0, u"", nullptr}, // as 24
-    {u"ついか", 0, u"", nullptr}, // as 25
-    {u"とじる", 0, u"", nullptr}, // as 26
-    {u"とじ", 0, u"", nullptr}, // as 26
-    {u"にゅうりょく", 0, u"", nullptr}, // as 27
+    {u"ついか", 0, u"", CmdAddItems}, // as 25
+    {u"とじる", 0, u"", CmdClose}, // as 26
+    {u"とじ", 0, u"", CmdClose}, // as 26
+    {u"にゅうりょく", 0, u"", CmdSendKeys}, // as 27
     {u"いんさつ", 0, u"", nullptr}, // as 29
-    {u"けせ", 0, u"", nullptr}, // as 31
+    {u"けせ", 0, u"", CmdRemove}, // as 31
     {u"けいさん", 0, u"", CmdCalculate}, // as 32
     {u"たせ", 0, u"", CmdAdd}, // as 33
     {u"ひけ", 0, u"", CmdSubtract}, // as 34
     {u"めいれい", 0, u"", nullptr}, // as 35
-    {u"とじない", 0, u"", nullptr}, // as 36
+    {u"とじない", 0, u"", CmdKeepOpen}, // as 36
     {u"せってい", 0, u"", nullptr}, // as 37
     {u"じしょほぞん", 0, u"", CmdDictionarySave}, // as 16
     {u"にほんごしょり", 0, u"", nullptr}, // as 38

@@ -37,7 +37,7 @@ constexpr SettingRow kSettingRows[] = {
     {u"ここだけの変数", SetLocalVariables}, // local-variable declaration
     {u"文字サイズ", nullptr},              // font size of the current container
     {u"書体", nullptr},                    // font name of the current container
-    {u"押したキー", nullptr},              // the pressed key seen by key procedures
+    {u"押したキー", SetPressedKey},              // the pressed key seen by key procedures
 };
 // clang-format on
 

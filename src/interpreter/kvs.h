@@ -377,6 +377,10 @@ private:
     size_t stackLimit_ = 0;
 };
 
+// Whether a name is unusable: mode 0 procedure names, 1 labels, 2 object names (which may
+// not hold "の" either). With a label, an unusable name is reported with it (error 999).
+bool ValidateName(Kvs& kvs, const QString& text, int mode, bool allowNumeric, const QString& label);
+
 // Registers the verb, function and setting tables (in this order), as the interpreter
 // does when it is created.
 void RegisterCommands(CommandTable& table);

@@ -4,6 +4,7 @@
 #include "interpreter/protection.h"
 #include "menus_dialogs/desktop_system.h"
 #include "menus_dialogs/qt_desktop_service.h"
+#include "objects/object_layer.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -109,7 +110,11 @@ int main(int argc, char** argv) {
     }
 
     kvs::DesktopSystem system;
-    kvs::Kvs interpreter(desktop.get(), nullptr, &system);
+    // Windows and controls need a display; without one, scripts that make them are told so.
+    std::unique_ptr<kvs::ObjectLayer> objects;
+    if (display) objects = std::make_unique<kvs::ObjectLayer>();
+    kvs::Kvs interpreter(desktop.get(), objects.get(), &system);
+    if (objects) objects->SetInterpreter(&interpreter);
     if (commandLine.isEmpty()) {
         if (console) {
             const auto answer =

@@ -1,14 +1,21 @@
 // The narrow interface through which the core reaches script objects (windows, controls,
-// plugins). The core holds no pointer to an object: it names them.
+// plugins). The core holds no pointer to an object: it names them, and the host resolves
+// the names each time. Every default answers as a host without objects does.
 #pragma once
 
 #include <QString>
 
 namespace kvs {
 
+// The data of the last window event that the event functions read.
+enum class EventField { MouseButton, MouseX, MouseY, KeyName, KeyCodeAndShift, DroppedFiles };
+
 class ObjectHost {
 public:
     virtual ~ObjectHost() = default;
+
+    // Whether this host makes real objects (false: no display, or a host without objects).
+    virtual bool HasObjects() const { return false; }
 
     // The value of an object property written as "object の property"; false when the
     // text names no property of an object.
@@ -37,11 +44,67 @@ public:
         (void)style;
         return false;
     }
+
+    // Makes the object that a kind text names ("ボタン1", "ウィンドウ2" ...), registered under
+    // the alias when one is given; shown when visible. Returns whether an object exists.
+    virtual bool CreateObject(const QString& kindText, const QString& alias, bool visible) {
+        (void)kindText;
+        (void)alias;
+        (void)visible;
+        return false;
+    }
+    // Makes the named object "その": found quietly, else made hidden.
+    virtual bool UseObject(const QString& kindText, const QString& alias) {
+        return CreateObject(kindText, alias, false);
+    }
+    // Deletes the object that the text names; false when it names none (quietly).
+    virtual bool RemoveObject(const QString& text) {
+        (void)text;
+        return false;
+    }
+    // Removes item `item` (counted from 0) of a list object; false when the text names no
+    // object.
+    virtual bool RemoveItem(const QString& objectText, const QString& item) {
+        (void)objectText;
+        (void)item;
+        return false;
+    }
+    // Hides the named object; empty text hides the turtle.
+    virtual void HideObject(const QString& text) { (void)text; }
+    // "～について" and its end: the object "これ".
+    virtual void BeginAbout(const QString& text) { (void)text; }
+    virtual void EndAbout() {}
+    // Closes the named window (empty: the active window of the program).
+    virtual void CloseObject(const QString& text) { (void)text; }
+    // Refuses the close request being handled, once.
+    virtual void KeepOpen() {}
+
+    // The task-tray icon of the program.
+    virtual void AddTrayIcon() {}
+    virtual void RemoveTrayIcon() {}
     // Shows a balloon at the tray icon (the style chooses its icon).
     virtual void ShowTrayBalloon(const QString& text, int style) {
         (void)text;
         (void)style;
     }
+    // Types keys into the program named by `target` (a task number or a window title; empty:
+    // whatever has the focus): in key notation, or character by character when raw. False
+    // with a reason when the keys cannot be sent.
+    virtual bool SendKeys(const QString& keys, const QString& target, bool raw, QString& error) {
+        (void)keys;
+        (void)target;
+        (void)raw;
+        error = QStringLiteral("キーを送る画面がありません。");
+        return false;
+    }
+
+    // The last event's data, and the key that a key procedure hands back to its control.
+    virtual QString EventValue(EventField field) {
+        (void)field;
+        return QString();
+    }
+    virtual void SetPressedKey(const QString& keyName) { (void)keyName; }
+
     // Forgets every object of the previous run.
     virtual void ResetObjectState() {}
 };

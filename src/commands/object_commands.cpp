@@ -1,0 +1,186 @@
+// Verbs that make, find, change and remove script objects, the task-tray icon and key
+// sending. The objects themselves live behind the object host.
+#include "commands/command_handlers.h"
+#include "interpreter/brackets.h"
+#include "interpreter/kvs.h"
+
+#include <QDir>
+
+namespace kvs {
+namespace {
+
+QString Unquoted(const QString& text) {
+    return StripEnclosing(text.trimmed(), u'「', u'」');
+}
+
+// Reports that objects cannot be made here (no display).
+void ReportNoObjects(Kvs& kvs) {
+    kvs.ReportError(901, kIconWarning);
+}
+
+bool StartsWithWord(const QString& text, QStringView word) {
+    return text.startsWith(word);
+}
+
+} // namespace
+
+// "作れ": folders, and every object kind (windows, controls).
+void CmdCreate(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    const QStringList args = kvs.GetArguments(line, Particles({u"を", u"として"}));
+    const QString kind = Unquoted(args[0]);
+    if (kind.isEmpty()) {
+        kvs.ReportError(35, kIconInformation);
+        return;
+    }
+    if (StartsWithWord(kind, u"フォルダ") && !StartsWithWord(kind, u"フォルダリスト")) {
+        if (!kvs.CheckProtection(1)) return;
+        const QString path = kvs.EvaluateValue(kind.mid(4).trimmed());
+        QDir().mkdir(QString(path).replace(u'\\', u'/'));
+        return;
+    }
+    if (StartsWithWord(kind, u"自己解凍書庫")) return;
+    if (StartsWithWord(kind, u"ショートカット")) {
+        kvs.ReportError(1, kIconInformation, line.Verb);
+        return;
+    }
+    if (!kvs.Objects().HasObjects()) {
+        ReportNoObjects(kvs);
+        return;
+    }
+    kvs.Objects().CreateObject(kind, kvs.EvaluateValue(args[1]), true);
+}
+
+// "使う": the object becomes "その"; made hidden when it does not exist.
+void CmdUse(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    const QStringList args = kvs.GetArguments(line, Particles({u"を", u"として"}));
+    const QString kind = Unquoted(args[0]);
+    if (kind.isEmpty()) {
+        kvs.ReportError(35, kIconInformation);
+        return;
+    }
+    if (!kvs.Objects().HasObjects()) {
+        ReportNoObjects(kvs);
+        return;
+    }
+    kvs.Objects().UseObject(kind, kvs.EvaluateValue(args[1]));
+}
+
+// "変え": object の property を value に変える.
+void CmdChange(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    const QStringList args = kvs.GetArguments(line, Particles({u"を", u"に"}));
+    if (args[0].isEmpty()) {
+        kvs.ReportError(35, kIconInformation);
+        return;
+    }
+    if (!kvs.Objects().SetProperty(args[0], args[1]))
+        kvs.ReportError(102, kIconInformation, args[0]);
+}
+
+// "ついて" (X について) and "ついて終わり".
+void CmdAbout(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    kvs.Objects().BeginAbout(kvs.GetArguments(line, Particles({u"に"}))[0].trimmed());
+}
+
+void CmdEndAbout(LineRecord&, RunContext& ctx) {
+    ctx.Owner->Objects().EndAbout();
+}
+
+// "隠れ", "隠せ": the object, or the turtle.
+void CmdHide(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    kvs.Objects().HideObject(kvs.GetArguments(line, Particles({u"を"}))[0].trimmed());
+}
+
+// "閉じる": the named window, or the active one; "閉じない": refuse the close being handled.
+void CmdClose(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    kvs.Objects().CloseObject(kvs.GetArguments(line, Particles({u"を"}))[0].trimmed());
+    kvs.ProcessEvents();
+}
+
+void CmdKeepOpen(LineRecord&, RunContext& ctx) {
+    ctx.Owner->Objects().KeepOpen();
+}
+
+// "追加": the task-tray icon (items of lists and views come with their objects).
+void CmdAddItems(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    const QStringList args = kvs.GetArguments(line, Particles({u"を", u"に"}));
+    if (args[1].trimmed() == u"タスクトレイ") {
+        kvs.Objects().AddTrayIcon();
+        return;
+    }
+    kvs.ReportError(1, kIconInformation, line.Verb);
+}
+
+// "消せ": the task-tray icon, an item of a list, an object, or characters of a variable.
+void CmdRemove(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    const QStringList args = kvs.GetArguments(line, Particles({u"を", u"だけ", u"から"}));
+    const QString object = args[0].trimmed();
+    if (object == u"タスクトレイ") {
+        kvs.Objects().RemoveTrayIcon();
+        return;
+    }
+    const qsizetype no = FindOutsideBrackets(object, u"の");
+    if (no > 0 && kvs.Objects().RemoveItem(object.left(no), kvs.EvaluateValue(object.mid(no + 1))))
+        return;
+    if (no < 0 && kvs.Objects().RemoveObject(object)) return;
+    Variable* variable = kvs.FindVariable(object);
+    if (!variable) {
+        kvs.ReportErrorText(
+            QStringLiteral("「%1」が見つかりません。\\n変数またはオブジェクトを指定してください。"),
+            40, kIconInformation, object);
+        return;
+    }
+    const QString value = kvs.GetVariable(object, nullptr);
+    const qsizetype count = qsizetype(qMax(0.0, kvs.EvaluateNumber(args[1])));
+    const QString side = args[2].trimmed();
+    QString result;
+    if (side == u"左") {
+        result = value.mid(qMin(count, value.size()));
+    } else if (side == u"右") {
+        result = value.left(qMax<qsizetype>(0, value.size() - count));
+    } else {
+        const qsizetype from = qsizetype(kvs.EvaluateNumber(side)) - 1;
+        result = value;
+        if (from >= 0 && from < value.size()) result.remove(from, count);
+    }
+    kvs.AssignVariable(object, result);
+}
+
+// "入力" and "入力２": keys typed into another program.
+static void SendKeys(LineRecord& line, RunContext& ctx, bool raw) {
+    Kvs& kvs = *ctx.Owner;
+    const QStringList args = kvs.GetArguments(line, Particles({u"を", u"に"}));
+    const QString keys = kvs.EvaluateValue(args[0]);
+    QString target;
+    if (!args[1].isEmpty()) {
+        target = kvs.EvaluateValue(args[1]);
+        kvs.ProcessEvents();
+    }
+    QString error;
+    if (!kvs.Objects().SendKeys(keys, target, raw, error))
+        kvs.ReportError(999, kIconInformation, error);
+    kvs.ProcessEvents();
+}
+
+void CmdSendKeys(LineRecord& line, RunContext& ctx) {
+    SendKeys(line, ctx, false);
+}
+
+void CmdSendRawKeys(LineRecord& line, RunContext& ctx) {
+    SendKeys(line, ctx, true);
+}
+
+// The setting "押したキー": the key that the running key procedure hands back.
+void SetPressedKey(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    kvs.Objects().SetPressedKey(kvs.EvaluateValue(line.Object));
+}
+
+} // namespace kvs

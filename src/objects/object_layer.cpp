@@ -1,0 +1,933 @@
+// The object layer: ids and registries, creating and deleting objects, finding them by
+// name, the pronouns, the verbs that reach objects, the task-tray icon and key sending.
+#include "objects/object_layer.h"
+
+#include "interpreter/brackets.h"
+#include "interpreter/errors.h"
+#include "interpreter/kvs.h"
+#include "interpreter/numerics.h"
+#include "interpreter/text_width.h"
+#include "objects/key_names.h"
+#include "objects/key_sender.h"
+#include "objects/kvs_window.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStorageInfo>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace kvs {
+
+namespace {
+
+constexpr QChar kObjectMark = QChar(0x0003);
+
+struct KindRow {
+    std::u16string_view word;
+    Kind kind;
+    bool built; // false: a kind whose objects come later (reported as an unknown kind)
+};
+
+// The kinds in the order a kind text is recognised ("リストビュー" before "リスト").
+constexpr KindRow kKindRows[] = {
+    {u"ボタン", Kind::Button, true},
+    {u"テキスト", Kind::Text, true},
+    {u"文章テキスト", Kind::MultiText, true},
+    {u"ピクチャー", Kind::Picture, true},
+    {u"イメージ", Kind::Image, true},
+    {u"ラベル", Kind::Label, true},
+    {u"選択リスト", Kind::DropList, true},
+    {u"入力選択リスト", Kind::EditCombo, true},
+    {u"縦スクロールバー", Kind::VScroll, true},
+    {u"横スクロールバー", Kind::HScroll, true},
+    {u"チェック", Kind::Check, true},
+    {u"オプション", Kind::Option, true},
+    {u"リストビュー", Kind::List, false},
+    {u"リスト", Kind::List, true},
+    {u"フレーム", Kind::Frame, true},
+    {u"形", Kind::Shape, true},
+    {u"ライン", Kind::Line, true},
+    {u"フォルダリスト", Kind::FolderList, true},
+    {u"ドライブリスト", Kind::DriveList, true},
+    {u"ツールバー", Kind::Button, false},
+    {u"プログレスバー", Kind::Button, false},
+    {u"ツリービュー", Kind::Button, false},
+    {u"ステータスバー", Kind::Button, false},
+    {u"タブ", Kind::Button, false},
+    {u"スライダ", Kind::Button, false},
+    {u"拡張テキスト", Kind::Button, false},
+    {u"ブラウザ", Kind::Button, false},
+    {u"表", Kind::Button, false},
+    {u"カメ", Kind::Turtle, true},
+    {u"タイマー", Kind::Timer, true},
+};
+
+// The kind words of names (lookup order): shapes are "シェイプ" here.
+constexpr KindRow kNameRows[] = {
+    {u"ドライブリスト", Kind::DriveList, true},
+    {u"フォルダリスト", Kind::FolderList, true},
+    {u"タイマー", Kind::Timer, true},
+    {u"ボタン", Kind::Button, true},
+    {u"テキスト", Kind::Text, true},
+    {u"文章テキスト", Kind::MultiText, true},
+    {u"ピクチャー", Kind::Picture, true},
+    {u"イメージ", Kind::Image, true},
+    {u"ラベル", Kind::Label, true},
+    {u"選択リスト", Kind::DropList, true},
+    {u"入力選択リスト", Kind::EditCombo, true},
+    {u"縦スクロールバー", Kind::VScroll, true},
+    {u"横スクロールバー", Kind::HScroll, true},
+    {u"チェック", Kind::Check, true},
+    {u"オプション", Kind::Option, true},
+    {u"リストビュー", Kind::List, false},
+    {u"リスト", Kind::List, true},
+    {u"フレーム", Kind::Frame, true},
+    {u"シェイプ", Kind::Shape, true},
+    {u"ライン", Kind::Line, true},
+};
+
+struct WindowKindRow {
+    std::u16string_view word;
+    int number;
+};
+
+// Tested in this order.
+constexpr WindowKindRow kWindowKinds[] = {
+    {u"ウィンドウ", 0},       {u"固定ウィンドウ", 1},       {u"縁無しウィンドウ", 2},
+    {u"ツールウィンドウ", 3}, {u"固定ツールウィンドウ", 4}, {u"フルスクリーン", 5},
+};
+
+const WindowKindRow* WindowKindOf(const QString& text) {
+    for (const WindowKindRow& row : kWindowKinds)
+        if (text.startsWith(QStringView(row.word.data(), qsizetype(row.word.size())))) return &row;
+    return nullptr;
+}
+
+QStringView View(std::u16string_view s) {
+    return QStringView(s.data(), qsizetype(s.size()));
+}
+
+} // namespace
+
+QWidget* ScriptObject::Widget() const {
+    return qobject_cast<QWidget*>(object.data());
+}
+
+QString NarrowName(const QString& name) {
+    QString out = name;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E) c = QChar(char16_t(u - 0xFEE0));
+    }
+    return out.trimmed();
+}
+
+QString ObjectKey(const QString& name) {
+    return ToHalfWidth(name.trimmed()).toCaseFolded();
+}
+
+QString KindWord(Kind kind) {
+    if (kind == Kind::Shape) return QStringLiteral("形");
+    for (const KindRow& row : kKindRows)
+        if (row.kind == kind && row.built) return View(row.word).toString();
+    return QString();
+}
+
+ObjectLayer::ObjectLayer() = default;
+
+ObjectLayer::~ObjectLayer() {
+    // Windows go first, while the tables they report to are still here.
+    QList<QPointer<QObject>> windows;
+    for (auto& [id, object] : objects_)
+        if (object.kind == Kind::Window) windows.append(object.object);
+    for (const QPointer<QObject>& window : windows)
+        delete window.data();
+}
+
+void ObjectLayer::ForgetContents(KvsWindow* window) {
+    std::vector<quint64> ids;
+    for (auto& [id, object] : objects_)
+        if (object.window == window) ids.push_back(id);
+    for (quint64 id : ids) {
+        ScriptObject& object = objects_[id];
+        if (object.object) object.object->disconnect(this);
+        for (auto w = idOfWidget_.begin(); w != idOfWidget_.end();)
+            w = w.value() == id ? idOfWidget_.erase(w) : std::next(w);
+        objects_.erase(id);
+        if (lastObject_ == id) lastObject_ = 0;
+        if (thisObject_ == id) thisObject_ = 0;
+        if (previousThisObject_ == id) previousThisObject_ = 0;
+    }
+}
+
+// ---- Ids and registries
+
+quint64 ObjectLayer::Register(Kind kind, QObject* object, KvsWindow* window, int index) {
+    const quint64 id = NewId();
+    ScriptObject& record = objects_[id];
+    record.id = id;
+    record.kind = kind;
+    record.index = index;
+    record.object = object;
+    record.window = window;
+    idOfWidget_.insert(object, id);
+    connect(object, &QObject::destroyed, this, [this, id] { Forget(id); });
+    return id;
+}
+
+void ObjectLayer::Forget(quint64 id) {
+    auto it = objects_.find(id);
+    if (it == objects_.end()) return;
+    KvsWindow* window = it->second.window;
+    objects_.erase(it);
+    for (auto w = idOfWidget_.begin(); w != idOfWidget_.end();)
+        w = w.value() == id ? idOfWidget_.erase(w) : std::next(w);
+    if (window) {
+        for (auto c = window->CollObj.begin(); c != window->CollObj.end();)
+            c = c.value() == id ? window->CollObj.erase(c) : std::next(c);
+        window->CollObAlias.remove(id);
+        window->CollObjAnchor.erase(id);
+        window->RunningTimers.remove(id);
+        for (auto p = window->Prototypes.begin(); p != window->Prototypes.end();)
+            p = p.value() == id ? window->Prototypes.erase(p) : std::next(p);
+    }
+    for (auto w = windowRegistry_.begin(); w != windowRegistry_.end();)
+        w = w.value() == id ? windowRegistry_.erase(w) : std::next(w);
+    windowOrder_.removeAll(id);
+    if (lastObject_ == id) lastObject_ = 0;
+    if (thisObject_ == id) thisObject_ = 0;
+    if (previousThisObject_ == id) previousThisObject_ = 0;
+    if (currentWindow_ == id) currentWindow_ = mainWindow_ ? mainWindow_->Id() : 0;
+}
+
+ScriptObject* ObjectLayer::Find(quint64 id) {
+    auto it = objects_.find(id);
+    return it == objects_.end() || !it->second.object ? nullptr : &it->second;
+}
+
+const ScriptObject* ObjectLayer::Find(quint64 id) const {
+    auto it = objects_.find(id);
+    return it == objects_.end() || !it->second.object ? nullptr : &it->second;
+}
+
+KvsWindow* ObjectLayer::WindowOf(quint64 id) const {
+    const ScriptObject* o = Find(id);
+    if (!o) return nullptr;
+    if (o->kind == Kind::Window) return qobject_cast<KvsWindow*>(o->object.data());
+    return o->window;
+}
+
+KvsWindow* ObjectLayer::CurrentWindow() const {
+    if (KvsWindow* w = WindowOf(currentWindow_)) return w;
+    return mainWindow_;
+}
+
+void ObjectLayer::SetCurrentWindow(KvsWindow* window) {
+    if (window) currentWindow_ = window->Id();
+}
+
+quint64 ObjectLayer::IdOfWidget(const QObject* widget) const {
+    return idOfWidget_.value(widget, 0);
+}
+
+void ObjectLayer::SetLastObject(quint64 id) {
+    lastObject_ = id;
+    if (kvs_) kvs_->LastResult = QString(kObjectMark);
+}
+
+void ObjectLayer::ReportError(int number, int icon, const QString& replacement) {
+    if (kvs_) kvs_->ReportError(number, icon, replacement);
+}
+
+// ---- Reset
+
+void ObjectLayer::ResetObjectState() {
+    QList<QPointer<QObject>> windows;
+    for (auto& [id, object] : objects_)
+        if (object.kind == Kind::Window) windows.append(object.object);
+    for (const QPointer<QObject>& window : windows)
+        delete window.data();
+    windowRegistry_.clear();
+    windowOrder_.clear();
+    mainWindow_ = MakeWindow(QString(), QString());
+    mainWindow_->SetMain(true);
+    mainWindow_->setWindowTitle(QStringLiteral("Kavuno"));
+    currentWindow_ = mainWindow_->Id();
+    mainWindow_->CurrentX = mainWindow_->width() / 2;
+    mainWindow_->CurrentY = mainWindow_->height() / 2;
+    windowCount_ = 1;
+    event_ = EventData();
+    lastObject_ = thisObject_ = previousThisObject_ = 0;
+    keepOpen_ = false;
+    shuttingDown_ = false;
+}
+
+// ---- Windows
+
+KvsWindow* ObjectLayer::MakeWindow(const QString& kindWord, const QString& name) {
+    auto* window = new KvsWindow(*this, 0);
+    const quint64 id = Register(Kind::Window, window, nullptr, 0);
+    window->setProperty("kvsId", id);
+    window->id_ = id;
+    window->WindowType = kindWord;
+    window->WindowName = name;
+    return window;
+}
+
+quint64 ObjectLayer::FindScriptWindow(const QString& kindText) {
+    const WindowKindRow* row = WindowKindOf(kindText);
+    if (!row) return 0;
+    QString rest = kindText.mid(qsizetype(row->word.size())).trimmed();
+    QString number;
+    if (!rest.isEmpty()) {
+        const auto n = num::ToInt16(num::ToNumber(kvs_ ? kvs_->EvaluateValue(rest) : rest));
+        number = QString::number(n ? *n : 0);
+    }
+    const quint64 id = LookUpWindow(View(row->word).toString() + number);
+    if (id) {
+        currentWindow_ = id;
+        SetLastObject(id);
+    }
+    return id;
+}
+
+quint64 ObjectLayer::CreateScriptWindow(const QString& kindText, const QString& name,
+                                        bool visible) {
+    if (const quint64 found = FindScriptWindow(kindText)) return found;
+    const WindowKindRow* row = WindowKindOf(kindText);
+    if (!row) return 0;
+    const QString word = View(row->word).toString();
+    QString number = kindText.mid(word.size()).trimmed();
+    if (!number.isEmpty()) {
+        const auto n = num::ToInt16(num::ToNumber(kvs_ ? kvs_->EvaluateValue(number) : number));
+        number = QString::number(n ? *n : 0);
+    }
+    const QString windowName = name.isEmpty() ? word + NarrowName(number) : NarrowName(name);
+    KvsWindow* window = MakeWindow(word, windowName);
+    window->setWindowTitle(QStringLiteral("Kavuno"));
+    if (row->number) window->ApplyKind(row->number);
+    ++windowCount_;
+    windowRegistry_.insert(ObjectKey(windowName), window->Id());
+    windowOrder_.append(window->Id());
+    if (visible) {
+        window->ApplyInitialState();
+        window->show();
+    }
+    if (kvs_) kvs_->ProcessEvents();
+    if (!window) return 0;
+    currentWindow_ = window->Id();
+    SetLastObject(window->Id());
+    return window->Id();
+}
+
+quint64 ObjectLayer::LookUpWindow(const QString& name) const {
+    const quint64 id = windowRegistry_.value(ObjectKey(name), 0);
+    return Find(id) ? id : 0;
+}
+
+quint64 ObjectLayer::LookUpIn(KvsWindow* window, const QString& name) const {
+    if (!window) return 0;
+    const quint64 id = window->CollObj.value(ObjectKey(name), 0);
+    return Find(id) ? id : 0;
+}
+
+// ---- Controls
+
+quint64 ObjectLayer::CreateScriptObject(const QString& kindText, const QString& alias,
+                                        bool visible) {
+    const QString text = kindText.trimmed();
+    if (WindowKindOf(text)) return CreateScriptWindow(text, alias, visible);
+    if (text.startsWith(u"メニュー") || text.startsWith(u"サブメニュー")) {
+        ReportError(103, kIconWarning, text);
+        return 0;
+    }
+    return CreateControl(text, alias, visible);
+}
+
+quint64 ObjectLayer::CreateControl(const QString& kindText, const QString& alias, bool visible) {
+    KvsWindow* window = CurrentWindow();
+    if (!window) return 0;
+    QString name = kindText;
+    QString result;
+    const quint64 id = NewObj(window, name, alias, result);
+    if (!id) return 0;
+    SetLastObject(id);
+    if (!result.isEmpty()) {
+        if (kvs_ && ValidateName(*kvs_, result, 2, false, QStringLiteral("オブジェクト名")))
+            return id;
+        RegisterObjectName(window, id, result);
+    }
+    ScriptObject* object = Find(id);
+    if (!object) return 0;
+    if (visible) {
+        if (QWidget* widget = object->Widget()) widget->show();
+        if (window->IsMain() && !window->isVisible() && object->kind != Kind::Timer) window->show();
+    }
+    return id;
+}
+
+quint64 ObjectLayer::NewObj(KvsWindow* window, QString& name, const QString& alias,
+                            QString& result) {
+    const KindRow* kindRow = nullptr;
+    for (const KindRow& row : kKindRows) {
+        if (name.startsWith(View(row.word))) {
+            kindRow = &row;
+            break;
+        }
+    }
+    if (!kindRow || !kindRow->built) {
+        ReportError(103, kIconWarning, name);
+        return 0;
+    }
+    const Kind kind = kindRow->kind;
+    const QString word = View(kindRow->word).toString();
+    QString number = name.mid(word.size()).trimmed();
+    if (!number.isEmpty() && kvs_) {
+        number = NarrowName(kvs_->EvaluateValue(number));
+        if (num::IsNumeric(number)) {
+            const auto n = num::ToInt16(num::ToNumber(number));
+            if (n) number = QString::number(*n);
+        }
+    }
+    name = word + number;
+    if (const quint64 existing = LookUpIn(window, alias.isEmpty() ? name : alias)) {
+        result = alias.isEmpty() ? name : alias;
+        return existing;
+    }
+    const int index = window->Counters.value(int(kind)) + 1;
+    QObject* made = nullptr;
+    QWidget* widget = nullptr;
+    if (kind == Kind::Timer) {
+        auto* timer = new QTimer(window);
+        made = timer;
+    } else {
+        widget = MakeControlWidget(kind, window);
+        made = widget;
+    }
+    const quint64 id = Register(kind, made, window, index);
+    made->setProperty("kvsId", id);
+    window->Counters[int(kind)] = index;
+    ScriptObject& record = *Find(id);
+    // Later controls take the prototype's settings.
+    if (const quint64 proto = window->Prototypes.value(int(kind), 0))
+        if (const ScriptObject* p = Find(proto)) CopyPrototype(*p, record);
+    ConnectSignals(id);
+    if (kind == Kind::Timer) {
+        auto* timer = static_cast<QTimer*>(made);
+        if (timer->interval() > 0) timer->start();
+    }
+    if (widget) {
+        widget->move(window->CurrentX, window->CurrentY);
+        if (kind == Kind::Picture) {
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::Window, window->palette().color(QPalette::Window));
+            widget->setPalette(palette);
+        }
+    }
+    if (!alias.isEmpty())
+        result = alias;
+    else if (!number.isEmpty())
+        result = name;
+    else
+        ReportError(40, kIconInformation, QStringLiteral("オブジェクトの番号または別名"));
+    return id;
+}
+
+quint64 ObjectLayer::NullObject(KvsWindow* window, Kind kind) {
+    if (!window) return 0;
+    if (const quint64 id = window->Prototypes.value(int(kind), 0); Find(id)) return id;
+    QObject* made = nullptr;
+    if (kind == Kind::Timer)
+        made = new QTimer(window);
+    else
+        made = MakeControlWidget(kind, window);
+    if (QWidget* widget = qobject_cast<QWidget*>(made)) widget->hide();
+    const quint64 id = Register(kind, made, window, 0);
+    made->setProperty("kvsId", id);
+    window->Prototypes.insert(int(kind), id);
+    return id;
+}
+
+void ObjectLayer::RegisterObjectName(KvsWindow* window, quint64 id, const QString& name) {
+    if (!window) return;
+    const QString narrowed = NarrowName(name);
+    const QString key = ObjectKey(narrowed);
+    if (!id) {
+        const quint64 old = window->CollObj.value(key, 0);
+        window->CollObAlias.remove(old);
+        window->CollObj.remove(key);
+        return;
+    }
+    window->CollObj.insert(key, id);
+    if (!window->CollObAlias.contains(id)) window->CollObAlias.insert(id, narrowed);
+}
+
+void ObjectLayer::RemoveScriptObject(quint64 id) {
+    ScriptObject* object = Find(id);
+    if (!object) return;
+    QObject* target = object->object;
+    if (object->kind == Kind::Window) {
+        auto* window = static_cast<KvsWindow*>(target);
+        if (window->IsMain()) {
+            window->hide();
+            return;
+        }
+        window->Closing = true;
+        window->close();
+        return;
+    }
+    if (QWidget* widget = object->Widget()) widget->hide();
+    if (auto* timer = qobject_cast<QTimer*>(target)) timer->stop();
+    if (KvsWindow* window = object->window) {
+        const QString name = window->CollObAlias.value(id);
+        if (!name.isEmpty()) RegisterObjectName(window, 0, name);
+    }
+    // The table entries go now; the widget itself when control returns to the event loop,
+    // since an event procedure of this very control may be running.
+    idOfWidget_.remove(target);
+    Forget(id);
+    target->deleteLater();
+}
+
+void ObjectLayer::WindowClosed(KvsWindow* window) {
+    const quint64 id = window->Id();
+    for (auto w = windowRegistry_.begin(); w != windowRegistry_.end();)
+        w = w.value() == id ? windowRegistry_.erase(w) : std::next(w);
+    windowOrder_.removeAll(id);
+    --windowCount_;
+    window->Prop.clear();
+    if (currentWindow_ == id) currentWindow_ = mainWindow_ ? mainWindow_->Id() : 0;
+}
+
+// ---- Names
+
+QString ObjectLayer::ObjectNameOf(quint64 id) const {
+    const ScriptObject* object = Find(id);
+    if (!object) return QString();
+    if (object->kind == Kind::Window) {
+        const auto* window = static_cast<const KvsWindow*>(object->object.data());
+        return NarrowName(window->WindowName.isEmpty() ? window->WindowType : window->WindowName);
+    }
+    KvsWindow* window = object->window ? object->window.data() : CurrentWindow();
+    if (window) {
+        const QString alias = window->CollObAlias.value(id);
+        if (!alias.isEmpty()) return NarrowName(alias);
+    }
+    const QString word =
+        object->kind == Kind::Shape ? QStringLiteral("シェイプ") : KindWord(object->kind);
+    return NarrowName(word + QString::number(object->index));
+}
+
+quint64 ObjectLayer::WalkWindowPath(KvsWindow* window, const QString& text, qsizetype& position) {
+    qsizetype start = position + 1;
+    while (true) {
+        const qsizetype next = FindOutsideBrackets(text, u"の", start);
+        const QString segment = (next < 0 ? text.mid(start) : text.mid(start, next - start));
+        if (const quint64 id = LookUpIn(window, segment)) {
+            if (next >= 0)
+                position = next;
+            else
+                position = text.size();
+            return id;
+        }
+        if (next < 0) return 0;
+        start = next + 1;
+    }
+}
+
+quint64 ObjectLayer::ResolveSpecialName(KvsWindow* window, const QString& text) {
+    if (text == u"アクティブ") {
+        return IdOfWidget(QApplication::focusWidget());
+    }
+    if (text == u"アクティブウィンドウ") {
+        if (auto* w = qobject_cast<KvsWindow*>(QApplication::activeWindow())) return w->Id();
+        return CurrentWindow() ? CurrentWindow()->Id() : 0;
+    }
+    if (text == u"ウィンドウ０" || text == u"ウィンドウ0")
+        return mainWindow_ ? mainWindow_->Id() : 0;
+    if (WindowKindOf(text)) return FindScriptWindow(text);
+    if (text.startsWith(u"カメ")) {
+        const QString rest = text.mid(2).trimmed();
+        if (rest.isEmpty()) return 0;
+        const auto n = num::ToInt16(num::ToNumber(kvs_ ? kvs_->EvaluateValue(rest) : rest));
+        if (!n) return 0;
+        if (*n == 0) return NullObject(mainWindow_, Kind::Turtle);
+        for (auto& [id, object] : objects_)
+            if (object.kind == Kind::Turtle && object.index == *n && object.window == mainWindow_)
+                return id;
+        return 0;
+    }
+    for (const KindRow& row : kNameRows) {
+        const QStringView word = View(row.word);
+        if (!text.startsWith(word)) continue;
+        if (!row.built) return 0;
+        const QString rest = text.mid(word.size()).trimmed();
+        QString number;
+        if (!rest.isEmpty()) {
+            const QString value = kvs_ ? kvs_->EvaluateValue(rest) : rest;
+            const auto n = num::ToInt16(num::ToNumber(NarrowName(value)));
+            if (!n) return 0;
+            number = QString::number(*n);
+        }
+        const QString name = word.toString() + number;
+        if (const quint64 id = LookUpWindow(name)) return id;
+        if (const quint64 id = LookUpIn(window, name)) return id;
+        if (row.kind == Kind::Shape)
+            if (const quint64 id = LookUpIn(window, QStringLiteral("形") + number)) return id;
+        if (number.isEmpty() || number == u"0") return NullObject(window, row.kind);
+        return 0;
+    }
+    return 0;
+}
+
+quint64 ObjectLayer::ResolveObject(const QString& rawText, bool quiet, qsizetype* position) {
+    static const QString kSono =
+        QStringLiteral("「その」が何を表すか分かりません。\\n「使う」命令を使ってください。");
+    static const QString kKono =
+        QStringLiteral("「この」が何を表すか分かりません。\\n「～について」命令を使ってください。");
+    const bool needsNo = position != nullptr;
+    if (rawText.trimmed().isEmpty()) {
+        if (!quiet) ReportError(105, kIconInformation);
+        return 0;
+    }
+    const QString text = rawText.trimmed();
+    const auto pronounThat = [&](bool alwaysReport) -> quint64 {
+        const bool mark = kvs_ && kvs_->LastResult == QString(kObjectMark);
+        if (mark && Find(lastObject_)) return lastObject_;
+        if (!mark && !alwaysReport) return 0;
+        if ((!quiet || alwaysReport) && kvs_) kvs_->ReportErrorText(kSono, 999, kIconInformation);
+        return 0;
+    };
+    const auto pronounThis = [&]() -> quint64 {
+        if (Find(thisObject_)) return thisObject_;
+        if (kvs_) kvs_->ReportErrorText(kKono, 999, kIconInformation);
+        return 0;
+    };
+    quint64 found = 0;
+    KvsWindow* lookupWindow = CurrentWindow();
+    QString head = text;
+    if (!needsNo && (text == u"それ" || text == u"そ")) {
+        found = pronounThat(false);
+        if (!found) return 0;
+    } else if (!needsNo && (text == u"これ" || text == u"こ")) {
+        if (!Find(thisObject_)) {
+            if (!quiet && kvs_) kvs_->ReportErrorText(kKono, 999, kIconInformation);
+            return 0;
+        }
+        found = thisObject_;
+    } else {
+        qsizetype no = FindOutsideBrackets(text, u"の");
+        if (no >= 0) {
+            head = text.left(no);
+            if (head == u"そ") {
+                if (position) *position = no;
+                found = pronounThat(true);
+                if (!found) return 0;
+            } else if (head == u"こ") {
+                if (position) *position = no;
+                found = pronounThis();
+                if (!found) return 0;
+            } else {
+                while (true) {
+                    if (const quint64 w = LookUpWindow(head)) {
+                        qsizetype walk = no;
+                        KvsWindow* window = WindowOf(w);
+                        const quint64 inner = needsNo ? 0 : WalkWindowPath(window, text, walk);
+                        if (inner) {
+                            found = inner;
+                            no = walk;
+                        } else if (needsNo) {
+                            // The property form: a control of the window when one follows.
+                            qsizetype at = no;
+                            const qsizetype next = FindOutsideBrackets(text, u"の", no + 1);
+                            if (next > 0) {
+                                const quint64 c = LookUpIn(window, text.mid(no + 1, next - no - 1));
+                                if (c) {
+                                    found = c;
+                                    at = next;
+                                }
+                            }
+                            if (!found) found = w;
+                            no = at;
+                        } else {
+                            found = w;
+                        }
+                        currentWindow_ = w;
+                        break;
+                    }
+                    if (const quint64 c = LookUpIn(lookupWindow, head)) {
+                        found = c;
+                        break;
+                    }
+                    const qsizetype next = FindOutsideBrackets(text, u"の", no + 1);
+                    if (next < 0) break;
+                    no = next;
+                    head = text.left(no);
+                }
+                if (!found) {
+                    // Special names before the first "の" (ボタン0の内容, ウィンドウ０の名前 ...).
+                    const qsizetype first = FindOutsideBrackets(text, u"の");
+                    head = text.left(first);
+                    found = ResolveSpecialName(lookupWindow, head);
+                    if (found) {
+                        no = first;
+                        // A window named by kind: its control may follow.
+                        if (needsNo && Find(found) && Find(found)->kind == Kind::Window) {
+                            const qsizetype next = FindOutsideBrackets(text, u"の", no + 1);
+                            if (next > 0)
+                                if (const quint64 c = LookUpIn(WindowOf(found),
+                                                               text.mid(no + 1, next - no - 1))) {
+                                    found = c;
+                                    no = next;
+                                }
+                        }
+                    }
+                }
+                if (position) *position = no;
+            }
+        } else {
+            if (needsNo) return 0;
+            found = LookUpWindow(text);
+            if (!found) found = LookUpIn(lookupWindow, text);
+            if (!found) found = ResolveSpecialName(lookupWindow, text);
+        }
+    }
+    if (!found || !Find(found)) {
+        if (!quiet) ReportError(104, kIconWarning, head);
+        return 0;
+    }
+    if (Find(found)->kind == Kind::Window) currentWindow_ = found;
+    SetLastObject(found);
+    return found;
+}
+
+// ---- ObjectHost verbs
+
+bool ObjectLayer::Exists(const QString& name) {
+    const QString saved = kvs_ ? kvs_->LastResult : QString();
+    const quint64 keptLast = lastObject_;
+    const quint64 keptWindow = currentWindow_;
+    const quint64 id = ResolveObject(name, true);
+    // A question about existence changes nothing.
+    lastObject_ = keptLast;
+    currentWindow_ = keptWindow;
+    if (kvs_) kvs_->LastResult = saved;
+    return id != 0;
+}
+
+bool ObjectLayer::CreateObject(const QString& kindText, const QString& alias, bool visible) {
+    return CreateScriptObject(kindText, alias, visible) != 0;
+}
+
+bool ObjectLayer::UseObject(const QString& kindText, const QString& alias) {
+    if (const quint64 id = ResolveObject(kindText, true)) {
+        SetLastObject(id);
+        return true;
+    }
+    return CreateScriptObject(kindText, alias, false) != 0;
+}
+
+bool ObjectLayer::RemoveObject(const QString& text) {
+    const quint64 id = ResolveObject(text, true);
+    if (!id) return false;
+    RemoveScriptObject(id);
+    return true;
+}
+
+bool ObjectLayer::RemoveItem(const QString& objectText, const QString& item) {
+    const quint64 id = ResolveObject(objectText, true);
+    ScriptObject* object = Find(id);
+    if (!object) return false;
+    const int at = int(num::LeadingNumber(NarrowName(item)));
+    if (auto* list = qobject_cast<QListWidget*>(object->object)) {
+        if (at >= 0 && at < list->count()) delete list->takeItem(at);
+    } else if (auto* combo = qobject_cast<QComboBox*>(object->object)) {
+        if (at >= 0 && at < combo->count()) combo->removeItem(at);
+    }
+    return true;
+}
+
+void ObjectLayer::HideObject(const QString& text) {
+    if (text.isEmpty()) {
+        if (const quint64 turtle = NullObject(mainWindow_, Kind::Turtle))
+            if (QWidget* w = Find(turtle)->Widget()) w->hide();
+        return;
+    }
+    if (ScriptObject* object = Find(ResolveObject(text, true)))
+        if (QWidget* widget = object->Widget()) widget->hide();
+}
+
+void ObjectLayer::BeginAbout(const QString& text) {
+    previousThisObject_ = thisObject_;
+    thisObject_ = ResolveObject(text, false);
+}
+
+void ObjectLayer::EndAbout() {
+    if (!Find(thisObject_)) {
+        if (kvs_)
+            kvs_->ReportErrorText(QStringLiteral("「～について」が使われていません。"), 999,
+                                  kIconInformation);
+        return;
+    }
+    thisObject_ = previousThisObject_;
+}
+
+void ObjectLayer::CloseObject(const QString& text) {
+    quint64 id = 0;
+    if (text.isEmpty()) {
+        if (auto* w = qobject_cast<KvsWindow*>(QApplication::activeWindow()))
+            id = w->Id();
+        else if (KvsWindow* current = CurrentWindow())
+            id = current->Id();
+    } else {
+        id = ResolveObject(text, false);
+    }
+    RemoveScriptObject(id);
+}
+
+void ObjectLayer::KeepOpen() {
+    keepOpen_ = true;
+}
+
+bool ObjectLayer::ShowWindow(const QString& target, const QString& where, const QString& style) {
+    quint64 id = 0;
+    if (target.trimmed() == u"それ" || target.trimmed() == u"そ") {
+        if (kvs_ && kvs_->LastResult == QString(kObjectMark) && Find(lastObject_) &&
+            Find(lastObject_)->kind == Kind::Window)
+            id = lastObject_;
+    } else {
+        const QString text = target.trimmed();
+        id = LookUpWindow(text);
+        if (!id && (text == u"ウィンドウ０" || text == u"ウィンドウ0") && mainWindow_)
+            id = mainWindow_->Id();
+        if (!id && WindowKindOf(text) && FindOutsideBrackets(text, u"の") < 0)
+            id = CreateScriptWindow(text, QString(), false);
+    }
+    ScriptObject* object = Find(id);
+    if (!object || object->kind != Kind::Window) return false;
+    auto* window = static_cast<KvsWindow*>(object->object.data());
+    currentWindow_ = id;
+    SetLastObject(id);
+    if (kvs_) kvs_->ProcessEvents();
+    if (!Find(id)) return true;
+    if (where.trimmed() == u"常に手前") {
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        window->Prop.insert(QStringLiteral("最前面"), QStringLiteral("1"));
+    }
+    window->ApplyInitialState();
+    const QString mode = style.trimmed();
+    if (mode == u"モーダル" || mode == u"ダイアログ") {
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+        // A modal window holds the script until it closes.
+        QPointer<KvsWindow> guard = window;
+        while (guard && guard->isVisible() && kvs_ && !kvs_->StopRequested) {
+            kvs_->ProcessEvents();
+            kvs_->Desktop().Sleep(10);
+        }
+        return true;
+    }
+    window->show();
+    window->raise();
+    return true;
+}
+
+// ---- Tray icon
+
+void ObjectLayer::AddTrayIcon() {
+    KvsWindow* window = CurrentWindow();
+    if (!window) return;
+    if (!tray_) {
+        tray_ = std::make_unique<QSystemTrayIcon>();
+        connect(tray_.get(), &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    KvsWindow* owner = WindowOf(tray_->property("kvsOwner").toULongLong());
+                    if (!owner) return;
+                    owner->raise();
+                    owner->activateWindow();
+                    switch (reason) {
+                    case QSystemTrayIcon::Trigger:
+                        RunWindowEvent(owner, QStringLiteral("をクリック"));
+                        break;
+                    case QSystemTrayIcon::DoubleClick:
+                        RunWindowEvent(owner, QStringLiteral("をダブルクリック"));
+                        break;
+                    case QSystemTrayIcon::Context:
+                        event_.mouseButton = 2;
+                        RunWindowEvent(owner, QStringLiteral("を右クリック"));
+                        RunWindowEvent(owner, QStringLiteral("でマウスのボタンを上げる"));
+                        break;
+                    default:
+                        break;
+                    }
+                });
+    }
+    tray_->setProperty("kvsOwner", window->Id());
+    QIcon icon = window->windowIcon();
+    if (icon.isNull()) icon = QIcon(TurtlePicture());
+    tray_->setIcon(icon);
+    trayTip_ = window->windowTitle().left(128);
+    tray_->setToolTip(trayTip_);
+    tray_->show();
+}
+
+void ObjectLayer::RemoveTrayIcon() {
+    if (tray_) tray_->hide();
+}
+
+void ObjectLayer::ShowTrayBalloon(const QString& text, int style) {
+    if (!tray_) return;
+    const int kind = style & 0x70;
+    const QSystemTrayIcon::MessageIcon icon = kind == 48   ? QSystemTrayIcon::Warning
+                                              : kind == 16 ? QSystemTrayIcon::Critical
+                                                           : QSystemTrayIcon::Information;
+    tray_->showMessage(trayTip_.left(64), text.left(256), icon, 15000);
+}
+
+// ---- Keys
+
+bool ObjectLayer::SendKeys(const QString& keys, const QString& target, bool raw, QString& error) {
+    if (!ActivateX11Window(target, &error)) return false;
+    return raw ? SendRawKeysX11(keys, &error) : SendKeysX11(keys, &error);
+}
+
+QString ObjectLayer::EventValue(EventField field) {
+    switch (field) {
+    case EventField::MouseButton:
+        return QString::number(event_.mouseButton);
+    case EventField::MouseX:
+        return QString::number(event_.mouseX);
+    case EventField::MouseY:
+        return QString::number(event_.mouseY);
+    case EventField::KeyName:
+        return event_.keyName;
+    case EventField::KeyCodeAndShift:
+        return QString::number(event_.keyCode) + u',' + QString::number(event_.shift);
+    case EventField::DroppedFiles:
+        return event_.droppedFiles;
+    }
+    return QString();
+}
+
+void ObjectLayer::SetPressedKey(const QString& keyName) {
+    int code = event_.keyCode;
+    int shift = 0;
+    if (KeyCodeOf(keyName, code, shift)) event_.keyCode = code;
+    event_.shift = shift;
+    event_.keyName = KeyNameOf(event_.keyCode, event_.shift);
+}
+
+} // namespace kvs

@@ -1,0 +1,248 @@
+// The object layer: script windows and controls on Qt widgets, found by their script names,
+// read and changed through their Japanese property names, and reporting their events to
+// the script's procedures. Every script object has an id that is never reused; tables hold
+// ids (or QPointer), never plain pointers, so an object deleted by an event procedure
+// leaves nothing dangling.
+#pragma once
+
+#include "interpreter/object_host.h"
+#include "objects/kvs_window.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+class QSystemTrayIcon;
+class QWidget;
+
+namespace kvs {
+
+class Kvs;
+
+// The kinds of script objects.
+enum class Kind : quint8 {
+    Window,
+    Button,
+    Text,
+    MultiText,
+    Picture,
+    Image,
+    Label,
+    DropList,
+    EditCombo,
+    VScroll,
+    HScroll,
+    Check,
+    Option,
+    List,
+    Frame,
+    Shape,
+    Line,
+    FolderList,
+    DriveList,
+    Turtle,
+    Timer,
+};
+
+// What the layer knows of one script object besides its widget.
+struct ScriptObject {
+    quint64 id = 0;
+    Kind kind = Kind::Button;
+    int index = 0;            // element of its kind's control array; 0 is the prototype
+    QPointer<QObject> object; // the widget, or the QTimer of a timer
+    QPointer<KvsWindow> window;
+    qint64 foreColour = -1; // colours as scripts wrote them; -1: the widget's default
+    qint64 backColour = -1;
+    qint64 maskColour = -1;
+    QString pictureFile; // "絵"
+    QString cursorFile;  // "マウスカーソル" 99
+    int cursorNumber = 0;
+    QString tag;  // "情報"
+    int dock = 0; // "配置": 0 none, 1 top, 2 bottom, 3 left, 4 right
+    int oleDrop = 1;
+    int borderStyle = 0;
+    int drawMode = 13;
+    int drawStyle = 0;
+    int fillStyle = 1;
+    int scale = 0;
+    int imeMode = 0;
+    int shape = 0; // shapes: 0..5
+    int lineWidth = 1;
+    qint64 lineColour = 0;
+    int lineStyle = 1;
+    bool autoSize = false;
+    bool autoRedraw = true;
+    bool transparent = false;
+    bool stretch = false;
+    bool accessKey = true;
+    bool tabStop = true;
+    int tabIndex = 0;
+    QString mask; // text boxes: password character
+    QWidget* Widget() const;
+};
+
+// The data of the last event, read by the event functions.
+struct EventData {
+    int mouseButton = 0;
+    int mouseX = 0;
+    int mouseY = 0;
+    int keyCode = 0;
+    int shift = 0;
+    QString keyName;
+    QString droppedFiles;
+};
+
+// What a property handler receives (the field names are those of the plugin contract).
+struct PropertyRequest {
+    QString Koumoku;   // the property name
+    QString SetPlain;  // the value as written
+    QString SetNormal; // the value evaluated (a list as written)
+    float SetNum = 0;  // its number
+};
+
+class ObjectLayer : public QObject, public ObjectHost {
+    Q_OBJECT
+public:
+    ObjectLayer();
+    ~ObjectLayer() override;
+
+    // The interpreter whose procedures the events run; set once before a run.
+    void SetInterpreter(Kvs* kvs) { kvs_ = kvs; }
+    Kvs* Interpreter() const { return kvs_; }
+
+    // ---- ObjectHost
+    bool HasObjects() const override { return true; }
+    bool GetProperty(const QString& text, QString& value) override;
+    bool Exists(const QString& name) override;
+    bool SetProperty(const QString& target, const QString& valueText) override;
+    bool ShowWindow(const QString& target, const QString& where, const QString& style) override;
+    bool CreateObject(const QString& kindText, const QString& alias, bool visible) override;
+    bool UseObject(const QString& kindText, const QString& alias) override;
+    bool RemoveObject(const QString& text) override;
+    bool RemoveItem(const QString& objectText, const QString& item) override;
+    void HideObject(const QString& text) override;
+    void BeginAbout(const QString& text) override;
+    void EndAbout() override;
+    void CloseObject(const QString& text) override;
+    void KeepOpen() override;
+    void AddTrayIcon() override;
+    void RemoveTrayIcon() override;
+    void ShowTrayBalloon(const QString& text, int style) override;
+    bool SendKeys(const QString& keys, const QString& target, bool raw, QString& error) override;
+    QString EventValue(EventField field) override;
+    void SetPressedKey(const QString& keyName) override;
+    void ResetObjectState() override;
+
+    // ---- Objects and names
+    // The object that a text names (windows, controls, pronouns, special names). position
+    // < 0: the whole text may be the name; else the object must be followed by "の", and
+    // position receives where that "の" is. 0 when nothing answers.
+    quint64 ResolveObject(const QString& text, bool quiet, qsizetype* position = nullptr);
+    // Makes the object that a kind text names (the create verbs).
+    quint64 CreateScriptObject(const QString& kindText, const QString& alias, bool visible);
+    QString ObjectNameOf(quint64 id) const;
+    ScriptObject* Find(quint64 id);
+    const ScriptObject* Find(quint64 id) const;
+    KvsWindow* WindowOf(quint64 id) const;
+    KvsWindow* MainWindow() const { return mainWindow_; }
+    KvsWindow* CurrentWindow() const;
+    quint64 LastObject() const { return lastObject_; }
+    quint64 ThisObject() const { return thisObject_; }
+    // Deletes an object: hidden at once, unregistered, deleted when control returns to the
+    // event loop (so that an event procedure may delete its own control or window).
+    void RemoveScriptObject(quint64 id);
+    // The id of the script object that a widget (or one of its parts) belongs to; 0: none.
+    quint64 IdOfWidget(const QObject* widget) const;
+    // The number of open script windows.
+    int WindowCount() const { return windowCount_; }
+
+    // ---- Properties
+    // Reads or writes a property of an object; false when neither the object's kind nor
+    // the common properties know the name. wrongDirection: the property works only the
+    // other way.
+    bool ReadProperty(quint64 id, const QString& name, QString& value, bool& wrongDirection);
+    bool WriteProperty(quint64 id, const PropertyRequest& request, bool& wrongDirection);
+    // The elements of a list value (x,y ...), evaluated when the list was written out.
+    QStringList ListValues(const PropertyRequest& request);
+    // Places the anchored objects of a container after its size changed.
+    void LayOutAnchors(KvsWindow* window, QWidget* container);
+
+    // ---- Events
+    // Runs the first procedure of the event's candidate names; true when one ran.
+    bool RunEvent(quint64 id, const QString& phrase);
+    bool RunWindowEvent(KvsWindow* window, const QString& phrase);
+    EventData& Event() { return event_; }
+    bool ShuttingDown() const { return shuttingDown_; }
+    // Called by a window when it closes for good, and when it is destroyed.
+    void WindowClosed(KvsWindow* window);
+    void ForgetContents(KvsWindow* window);
+    void SetCurrentWindow(KvsWindow* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class KvsWindow;
+    quint64 NewId() { return ++lastId_; }
+    quint64 Register(Kind kind, QObject* object, KvsWindow* window, int index);
+    void Forget(quint64 id);
+    KvsWindow* MakeWindow(const QString& kindWord, const QString& name);
+    quint64 CreateScriptWindow(const QString& kindText, const QString& name, bool visible);
+    quint64 FindScriptWindow(const QString& kindText);
+    quint64 CreateControl(const QString& kindText, const QString& alias, bool visible);
+    quint64 NewObj(KvsWindow* window, QString& name, const QString& alias, QString& result);
+    quint64 NullObject(KvsWindow* window, Kind kind);
+    QWidget* MakeControlWidget(Kind kind, KvsWindow* window);
+    void CopyPrototype(const ScriptObject& from, ScriptObject& to);
+    void ConnectSignals(quint64 id);
+    void RegisterObjectName(KvsWindow* window, quint64 id, const QString& name);
+    quint64 ResolveSpecialName(KvsWindow* window, const QString& text);
+    quint64 LookUpIn(KvsWindow* window, const QString& name) const;
+    quint64 LookUpWindow(const QString& name) const;
+    quint64 WalkWindowPath(KvsWindow* window, const QString& text, qsizetype& position);
+    void SetLastObject(quint64 id);
+    bool RunProcedureFor(const QString& name, quint64 eventObject);
+    bool RouteControlEvent(quint64 id, QObject* watched, QEvent* event);
+    bool RouteKey(quint64 id, KvsWindow* window, QEvent* event);
+    void RouteDrop(quint64 id, KvsWindow* window, QEvent* event);
+    void TimerTick(quint64 id);
+    void ReportError(int number, int icon, const QString& replacement = QString());
+    bool ReadPropertyReference(const QString& text, QString& value, bool quiet);
+    bool SplitReference(const QString& text, quint64& id, QString& name);
+
+    Kvs* kvs_ = nullptr;
+    quint64 lastId_ = 0;
+    std::unordered_map<quint64, ScriptObject> objects_;
+    QHash<const QObject*, quint64> idOfWidget_;
+    QPointer<KvsWindow> mainWindow_;
+    quint64 currentWindow_ = 0;
+    QHash<QString, quint64> windowRegistry_; // folded name -> window id
+    QList<quint64> windowOrder_;
+    int windowCount_ = 1;
+    quint64 lastObject_ = 0;
+    quint64 thisObject_ = 0;
+    quint64 previousThisObject_ = 0;
+    bool keepOpen_ = false;
+    bool shuttingDown_ = false;
+    bool sendingKey_ = false;           // a changed key being handed back to its control
+    const QEvent* routedKey_ = nullptr; // the key event last previewed by its window
+    quint64 routedKeyTime_ = 0;
+    EventData event_;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    QString trayIconFile_;
+    QString trayTip_;
+};
+
+// The key of name tables: without regard to letter case or character width.
+QString ObjectKey(const QString& name);
+// Full-width letters and digits to half-width, as names are registered.
+QString NarrowName(const QString& name);
+// The kind word of a kind ("ボタン" ...).
+QString KindWord(Kind kind);
+
+} // namespace kvs
