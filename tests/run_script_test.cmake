@@ -20,6 +20,13 @@ set(ENV{XDG_CONFIG_HOME} "${config_home}")
 unset(ENV{QT_QPA_PLATFORM})
 unset(ENV{DISPLAY})
 unset(ENV{WAYLAND_DISPLAY})
+# Scripts with windows run on Qt's platform without a screen.
+if(SCRIPT MATCHES "/objects/")
+  set(ENV{QT_QPA_PLATFORM} offscreen)
+  file(MAKE_DIRECTORY "${config_home}/runtime")
+  file(CHMOD "${config_home}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(ENV{XDG_RUNTIME_DIR} "${config_home}/runtime")
+endif()
 set(ENV{LC_ALL} C.UTF-8)
 execute_process(
   COMMAND "${QUILLMOR}" --console "${SCRIPT}"

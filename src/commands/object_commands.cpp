@@ -137,7 +137,8 @@ void CmdRemove(LineRecord& line, RunContext& ctx) {
             40, kIconInformation, object);
         return;
     }
-    const QString value = kvs.GetVariable(object, nullptr);
+    bool notFound = false;
+    const QString value = kvs.GetVariable(object, &notFound);
     const qsizetype count = qsizetype(qMax(0.0, kvs.EvaluateNumber(args[1])));
     const QString side = args[2].trimmed();
     QString result;

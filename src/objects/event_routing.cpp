@@ -372,7 +372,7 @@ bool ObjectLayer::RunProcedureFor(const QString& name, quint64 eventObject) {
     const quint64 savedThis = thisObject_;
     const quint64 savedLast = lastObject_;
     const quint64 savedWindow = currentWindow_;
-    const bool wasMain = mainWindow_ && savedWindow == mainWindow_->Id();
+    const bool wasMain = savedWindow == mainWindowId_;
     thisObject_ = eventObject;
     if (const ScriptObject* o = Find(eventObject); o && o->kind == Kind::Window)
         currentWindow_ = eventObject;

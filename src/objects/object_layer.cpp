@@ -210,7 +210,7 @@ void ObjectLayer::Forget(quint64 id) {
     if (lastObject_ == id) lastObject_ = 0;
     if (thisObject_ == id) thisObject_ = 0;
     if (previousThisObject_ == id) previousThisObject_ = 0;
-    if (currentWindow_ == id) currentWindow_ = mainWindow_ ? mainWindow_->Id() : 0;
+    if (currentWindow_ == id) currentWindow_ = id == mainWindowId_ ? 0 : mainWindowId_;
 }
 
 ScriptObject* ObjectLayer::Find(quint64 id) {
@@ -265,7 +265,8 @@ void ObjectLayer::ResetObjectState() {
     mainWindow_ = MakeWindow(QString(), QString());
     mainWindow_->SetMain(true);
     mainWindow_->setWindowTitle(QStringLiteral("Kavuno"));
-    currentWindow_ = mainWindow_->Id();
+    mainWindowId_ = mainWindow_->Id();
+    currentWindow_ = mainWindowId_;
     mainWindow_->CurrentX = mainWindow_->width() / 2;
     mainWindow_->CurrentY = mainWindow_->height() / 2;
     windowCount_ = 1;
@@ -509,7 +510,7 @@ void ObjectLayer::WindowClosed(KvsWindow* window) {
     windowOrder_.removeAll(id);
     --windowCount_;
     window->Prop.clear();
-    if (currentWindow_ == id) currentWindow_ = mainWindow_ ? mainWindow_->Id() : 0;
+    if (currentWindow_ == id) currentWindow_ = id == mainWindowId_ ? 0 : mainWindowId_;
 }
 
 // ---- Names
@@ -556,8 +557,7 @@ quint64 ObjectLayer::ResolveSpecialName(KvsWindow* window, const QString& text) 
         if (auto* w = qobject_cast<KvsWindow*>(QApplication::activeWindow())) return w->Id();
         return CurrentWindow() ? CurrentWindow()->Id() : 0;
     }
-    if (text == u"ウィンドウ０" || text == u"ウィンドウ0")
-        return mainWindow_ ? mainWindow_->Id() : 0;
+    if (text == u"ウィンドウ０" || text == u"ウィンドウ0") return mainWindowId_;
     if (WindowKindOf(text)) return FindScriptWindow(text);
     if (text.startsWith(u"カメ")) {
         const QString rest = text.mid(2).trimmed();
@@ -641,31 +641,26 @@ quint64 ObjectLayer::ResolveObject(const QString& rawText, bool quiet, qsizetype
                 found = pronounThis();
                 if (!found) return 0;
             } else {
+                // Inside a window: the control named after it, or the window itself.
+                const auto enterWindow = [&](quint64 w) {
+                    KvsWindow* window = WindowOf(w);
+                    qsizetype walk = no;
+                    quint64 inner = 0;
+                    if (!needsNo) {
+                        inner = WalkWindowPath(window, text, walk);
+                    } else if (const qsizetype next = FindOutsideBrackets(text, u"の", no + 1);
+                               next > 0) {
+                        // The property form: a control of the window when one follows.
+                        inner = LookUpIn(window, text.mid(no + 1, next - no - 1));
+                        walk = next;
+                    }
+                    if (inner) no = walk;
+                    found = inner ? inner : w;
+                    currentWindow_ = w;
+                };
                 while (true) {
                     if (const quint64 w = LookUpWindow(head)) {
-                        qsizetype walk = no;
-                        KvsWindow* window = WindowOf(w);
-                        const quint64 inner = needsNo ? 0 : WalkWindowPath(window, text, walk);
-                        if (inner) {
-                            found = inner;
-                            no = walk;
-                        } else if (needsNo) {
-                            // The property form: a control of the window when one follows.
-                            qsizetype at = no;
-                            const qsizetype next = FindOutsideBrackets(text, u"の", no + 1);
-                            if (next > 0) {
-                                const quint64 c = LookUpIn(window, text.mid(no + 1, next - no - 1));
-                                if (c) {
-                                    found = c;
-                                    at = next;
-                                }
-                            }
-                            if (!found) found = w;
-                            no = at;
-                        } else {
-                            found = w;
-                        }
-                        currentWindow_ = w;
+                        enterWindow(w);
                         break;
                     }
                     if (const quint64 c = LookUpIn(lookupWindow, head)) {
@@ -679,22 +674,13 @@ quint64 ObjectLayer::ResolveObject(const QString& rawText, bool quiet, qsizetype
                 }
                 if (!found) {
                     // Special names before the first "の" (ボタン0の内容, ウィンドウ０の名前 ...).
-                    const qsizetype first = FindOutsideBrackets(text, u"の");
-                    head = text.left(first);
-                    found = ResolveSpecialName(lookupWindow, head);
-                    if (found) {
-                        no = first;
-                        // A window named by kind: its control may follow.
-                        if (needsNo && Find(found) && Find(found)->kind == Kind::Window) {
-                            const qsizetype next = FindOutsideBrackets(text, u"の", no + 1);
-                            if (next > 0)
-                                if (const quint64 c = LookUpIn(WindowOf(found),
-                                                               text.mid(no + 1, next - no - 1))) {
-                                    found = c;
-                                    no = next;
-                                }
-                        }
-                    }
+                    no = FindOutsideBrackets(text, u"の");
+                    head = text.left(no);
+                    const quint64 special = ResolveSpecialName(lookupWindow, head);
+                    if (const ScriptObject* o = Find(special); o && o->kind == Kind::Window)
+                        enterWindow(special);
+                    else
+                        found = special;
                 }
                 if (position) *position = no;
             }
@@ -812,7 +798,7 @@ bool ObjectLayer::ShowWindow(const QString& target, const QString& where, const 
         const QString text = target.trimmed();
         id = LookUpWindow(text);
         if (!id && (text == u"ウィンドウ０" || text == u"ウィンドウ0") && mainWindow_)
-            id = mainWindow_->Id();
+            id = mainWindowId_;
         if (!id && WindowKindOf(text) && FindOutsideBrackets(text, u"の") < 0)
             id = CreateScriptWindow(text, QString(), false);
     }

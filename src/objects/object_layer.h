@@ -220,6 +220,7 @@ private:
     std::unordered_map<quint64, ScriptObject> objects_;
     QHash<const QObject*, quint64> idOfWidget_;
     QPointer<KvsWindow> mainWindow_;
+    quint64 mainWindowId_ = 0; // read without the window, which may be going
     quint64 currentWindow_ = 0;
     QHash<QString, quint64> windowRegistry_; // folded name -> window id
     QList<quint64> windowOrder_;

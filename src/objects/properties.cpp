@@ -75,8 +75,9 @@ QString WordOf(const QStringList& words, int index) {
     return index >= 0 && index < words.size() ? words[index] : QString::number(index);
 }
 int IndexOfWord(const QStringList& words, const PropCtx& c) {
-    const QString v = c.Value().trimmed();
-    const qsizetype at = words.indexOf(v);
+    // The word as written first: some words ("オフ" ...) are also names of values.
+    qsizetype at = words.indexOf(c.request->SetPlain.trimmed());
+    if (at < 0) at = words.indexOf(c.Value().trimmed());
     return at >= 0 ? int(at) : Int(c.Number());
 }
 
