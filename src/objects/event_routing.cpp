@@ -123,6 +123,7 @@ QSize DefaultSizeOf(Kind kind) {
         return {32, 32};
     case Kind::Timer:
     case Kind::Window:
+    case Kind::Drive:
         break;
     }
     return {0, 0};
@@ -224,6 +225,7 @@ QWidget* ObjectLayer::MakeControlWidget(Kind kind, KvsWindow* window) {
     }
     case Kind::Timer:
     case Kind::Window:
+    case Kind::Drive:
         return nullptr;
     }
     widget->resize(DefaultSizeOf(kind));

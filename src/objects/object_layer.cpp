@@ -262,6 +262,9 @@ void ObjectLayer::ResetObjectState() {
         delete window.data();
     windowRegistry_.clear();
     windowOrder_.clear();
+    for (quint64 id : std::as_const(drives_))
+        if (ScriptObject* o = Find(id)) delete o->object.data();
+    drives_.clear();
     mainWindow_ = MakeWindow(QString(), QString());
     mainWindow_->SetMain(true);
     mainWindow_->setWindowTitle(QStringLiteral("Kavuno"));
@@ -522,6 +525,8 @@ QString ObjectLayer::ObjectNameOf(quint64 id) const {
         const auto* window = static_cast<const KvsWindow*>(object->object.data());
         return NarrowName(window->WindowName.isEmpty() ? window->WindowType : window->WindowName);
     }
+    if (object->kind == Kind::Drive)
+        return QStringLiteral("ドライブ") + object->object->property("kvsPath").toString();
     KvsWindow* window = object->window ? object->window.data() : CurrentWindow();
     if (window) {
         const QString alias = window->CollObAlias.value(id);
@@ -559,6 +564,10 @@ quint64 ObjectLayer::ResolveSpecialName(KvsWindow* window, const QString& text) 
     }
     if (text == u"ウィンドウ０" || text == u"ウィンドウ0") return mainWindowId_;
     if (WindowKindOf(text)) return FindScriptWindow(text);
+    if (text.startsWith(u"ドライブ") && !text.startsWith(u"ドライブリスト")) {
+        const QString rest = text.mid(4).trimmed();
+        return DriveObject(NarrowName(kvs_ ? kvs_->EvaluateValue(rest) : rest));
+    }
     if (text.startsWith(u"カメ")) {
         const QString rest = text.mid(2).trimmed();
         if (rest.isEmpty()) return 0;
@@ -591,6 +600,18 @@ quint64 ObjectLayer::ResolveSpecialName(KvsWindow* window, const QString& text) 
         return 0;
     }
     return 0;
+}
+
+quint64 ObjectLayer::DriveObject(const QString& drive) {
+    const QStorageInfo info(QString(drive).replace(u'\\', u'/'));
+    if (drive.isEmpty() || !info.isValid()) return 0;
+    const QString root = info.rootPath();
+    if (const quint64 id = drives_.value(root, 0); Find(id)) return id;
+    auto* object = new QObject(this);
+    object->setProperty("kvsPath", root);
+    const quint64 id = Register(Kind::Drive, object, nullptr, 0);
+    drives_.insert(root, id);
+    return id;
 }
 
 quint64 ObjectLayer::ResolveObject(const QString& rawText, bool quiet, qsizetype* position) {

@@ -47,6 +47,7 @@ enum class Kind : quint8 {
     DriveList,
     Turtle,
     Timer,
+    Drive, // the information of a mounted file system ("ドライブ" + path)
 };
 
 // What the layer knows of one script object besides its widget.
@@ -202,6 +203,7 @@ private:
     void ConnectSignals(quint64 id);
     void RegisterObjectName(KvsWindow* window, quint64 id, const QString& name);
     quint64 ResolveSpecialName(KvsWindow* window, const QString& text);
+    quint64 DriveObject(const QString& drive);
     quint64 LookUpIn(KvsWindow* window, const QString& name) const;
     quint64 LookUpWindow(const QString& name) const;
     quint64 WalkWindowPath(KvsWindow* window, const QString& text, qsizetype& position);
@@ -223,6 +225,7 @@ private:
     quint64 mainWindowId_ = 0; // read without the window, which may be going
     quint64 currentWindow_ = 0;
     QHash<QString, quint64> windowRegistry_; // folded name -> window id
+    QHash<QString, quint64> drives_;         // mount path -> drive object id
     QList<quint64> windowOrder_;
     int windowCount_ = 1;
     quint64 lastObject_ = 0;

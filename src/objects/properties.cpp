@@ -36,6 +36,7 @@ namespace kvs {
 namespace {
 
 constexpr int kCursorNames = 207;
+constexpr int kDriveNames = 105;
 
 struct PropCtx {
     ObjectLayer& layer;
@@ -1435,6 +1436,46 @@ constexpr PropRow kFolderRows[] = {
 constexpr PropRow kDriveRows[] = {
     {u"個数", RdCount, nullptr}, {u"番号", RdIndex, WrIndex}, {u"ドライブ", RdDrive, WrDrive}};
 
+// ---- Drives: the information of a mounted file system, by the member names that the
+// Japanese names translate to.
+QStorageInfo DriveOf(PropCtx& c) {
+    return QStorageInfo(c.object.object->property("kvsPath").toString());
+}
+QString RdTotalSize(PropCtx& c) {
+    return QString::number(DriveOf(c).bytesTotal());
+}
+QString RdFreeSpace(PropCtx& c) {
+    return QString::number(DriveOf(c).bytesAvailable());
+}
+QString RdVolumeName(PropCtx& c) {
+    return DriveOf(c).name();
+}
+QString RdFileSystem(PropCtx& c) {
+    return QString::fromUtf8(DriveOf(c).fileSystemType());
+}
+QString RdIsReady(PropCtx& c) {
+    return Flag(DriveOf(c).isReady());
+}
+QString RdDriveLetter(PropCtx& c) {
+    return DriveOf(c).rootPath();
+}
+QString RdDriveType(PropCtx& c) {
+    // 1 removable, 2 fixed, 3 network, 4 optical, 5 memory
+    const QByteArray type = DriveOf(c).fileSystemType();
+    if (type.startsWith("nfs") || type == "cifs" || type == "smb3" || type.startsWith("fuse.sshfs"))
+        return QStringLiteral("3");
+    if (type == "iso9660" || type == "udf") return QStringLiteral("4");
+    if (type == "tmpfs" || type == "ramfs") return QStringLiteral("5");
+    if (type == "vfat" || type == "exfat") return QStringLiteral("1");
+    return QStringLiteral("2");
+}
+constexpr PropRow kDriveInfoRows[] = {
+    {u"TotalSize", RdTotalSize, nullptr},   {u"FreeSpace", RdFreeSpace, nullptr},
+    {u"VolumeName", RdVolumeName, nullptr}, {u"FileSystem", RdFileSystem, nullptr},
+    {u"IsReady", RdIsReady, nullptr},       {u"DriveLetter", RdDriveLetter, nullptr},
+    {u"DriveType", RdDriveType, nullptr},
+};
+
 // A property table keyed by every name form.
 class PropTable {
 public:
@@ -1496,6 +1537,11 @@ const PropTable* KindTable(Kind kind) {
 const PropRow* FindRow(const ScriptObject& object, const QString& name) {
     static const PropTable common(kCommonRows), window(kWindowRows);
     if (object.kind == Kind::Timer) return KindTable(Kind::Timer)->Find(name);
+    if (object.kind == Kind::Drive) {
+        static const PropTable drive(kDriveInfoRows);
+        const QString member = LookupResource(kDriveNames, name);
+        return drive.Find(member.isEmpty() ? name : member);
+    }
     if (object.kind == Kind::Window) {
         if (const PropRow* row = window.Find(name)) return row;
         return common.Find(name);
@@ -1527,7 +1573,7 @@ bool ObjectLayer::ReadProperty(quint64 id, const QString& name, QString& value,
         return true;
     }
     PropCtx context{*this, kvs_, *object, object->Widget(), nullptr};
-    if (!context.widget && object->kind != Kind::Timer) return false;
+    if (!context.widget && object->kind != Kind::Timer && object->kind != Kind::Drive) return false;
     value = row->read(context);
     return true;
 }
