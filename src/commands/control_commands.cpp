@@ -324,12 +324,14 @@ void CmdJump(LineRecord& line, RunContext& ctx) {
 void CmdLeave(LineRecord& line, RunContext& ctx) {
     Kvs& kvs = *ctx.Owner;
     static const QStringList particles = Particles({u"から", u"を", u"で"});
-    const QStringList args = kvs.GetArguments(line, particles);
+    static constexpr QStringView kIf = u"もし";
+    static constexpr QStringView kLoop = u"繰り返し";
+    const QStringList& args = kvs.GetArguments(line, particles);
     const QString what = args[0].isEmpty() ? args[1] : args[0];
     if (!args[2].isEmpty()) kvs.LastResult = kvs.EvaluateValue(args[2]);
-    if (what == u"もし")
+    if (what == kIf)
         kvs.LeaveIf = true;
-    else if (what == u"繰り返し")
+    else if (what == kLoop)
         kvs.LeaveLoop = true;
     else
         kvs.ExitRequested = true;

@@ -22,17 +22,25 @@ bool StartsWithWord(const QString& text, QStringView word) {
     return text.startsWith(word);
 }
 
+// The kind text (を) and the alias (として) of the create verbs; false when no kind is given.
+bool KindAndAlias(LineRecord& line, Kvs& kvs, QString& kind, QString& alias) {
+    const QStringList args = kvs.GetArguments(line, Particles({u"を", u"として"}));
+    kind = Unquoted(args[0]);
+    if (kind.isEmpty()) {
+        kvs.ReportError(35, kIconInformation);
+        return false;
+    }
+    alias = kvs.EvaluateValue(args[1]);
+    return true;
+}
+
 } // namespace
 
 // "作れ": folders, and every object kind (windows, controls).
 void CmdCreate(LineRecord& line, RunContext& ctx) {
     Kvs& kvs = *ctx.Owner;
-    const QStringList args = kvs.GetArguments(line, Particles({u"を", u"として"}));
-    const QString kind = Unquoted(args[0]);
-    if (kind.isEmpty()) {
-        kvs.ReportError(35, kIconInformation);
-        return;
-    }
+    QString kind, alias;
+    if (!KindAndAlias(line, kvs, kind, alias)) return;
     if (StartsWithWord(kind, u"フォルダ") && !StartsWithWord(kind, u"フォルダリスト")) {
         if (!kvs.CheckProtection(1)) return;
         const QString path = kvs.EvaluateValue(kind.mid(4).trimmed());
@@ -48,23 +56,19 @@ void CmdCreate(LineRecord& line, RunContext& ctx) {
         ReportNoObjects(kvs);
         return;
     }
-    kvs.Objects().CreateObject(kind, kvs.EvaluateValue(args[1]), true);
+    kvs.Objects().CreateObject(kind, alias, true);
 }
 
 // "使う": the object becomes "その"; made hidden when it does not exist.
 void CmdUse(LineRecord& line, RunContext& ctx) {
     Kvs& kvs = *ctx.Owner;
-    const QStringList args = kvs.GetArguments(line, Particles({u"を", u"として"}));
-    const QString kind = Unquoted(args[0]);
-    if (kind.isEmpty()) {
-        kvs.ReportError(35, kIconInformation);
-        return;
-    }
+    QString kind, alias;
+    if (!KindAndAlias(line, kvs, kind, alias)) return;
     if (!kvs.Objects().HasObjects()) {
         ReportNoObjects(kvs);
         return;
     }
-    kvs.Objects().UseObject(kind, kvs.EvaluateValue(args[1]));
+    kvs.Objects().UseObject(kind, alias);
 }
 
 // "変え": object の property を value に変える.

@@ -26,7 +26,7 @@ void CmdPut(LineRecord& line, RunContext& ctx) {
 // "足せ" and "引け": the variable named by the first particle's phrase changes by the
 // number of the "を" phrase (1 when there is none).
 void ChangeByAmount(LineRecord& line, Kvs& kvs, const QStringList& particles, double sign) {
-    const QStringList args = kvs.GetArguments(line, particles);
+    const QStringList& args = kvs.GetArguments(line, particles);
     const QString& name = args[0];
     if (name.isEmpty()) {
         kvs.ReportError(35, kIconInformation);

@@ -96,10 +96,12 @@ SeparatorPositions FindSeparators(QStringView text) {
 
 } // namespace
 
-QStringList SplitByParticles(LineRecord& line, const QStringList& particles) {
+const QStringList& SplitByParticles(LineRecord& line, const QStringList& particles) {
+    // Handlers pass the same particle list each time: a shared list is the same list.
     const bool cached = line.LastSplitWork == line.WorkText.constData() &&
                         line.LastSplitSize == line.WorkText.size() &&
-                        line.LastSplitList == particles;
+                        (line.LastSplitList.constData() == particles.constData() ||
+                         line.LastSplitList == particles);
     // The same split of the same text left the same fields: nothing to do.
     if (cached) return line.LastSplitPieces;
     MarkParticles(line.WorkText, particles);
@@ -109,7 +111,7 @@ QStringList SplitByParticles(LineRecord& line, const QStringList& particles) {
     line.LastSplitList = particles;
     line.LastSplitWork = line.WorkText.constData();
     line.LastSplitSize = line.WorkText.size();
-    return pieces;
+    return line.LastSplitPieces;
 }
 
 QStringList ReadMarkedArguments(LineRecord& line, const QStringList& particles) {

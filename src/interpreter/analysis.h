@@ -16,7 +16,7 @@ LineRecord ParseLine(const QString& text, const SettingTable& settings);
 // Marks the particles of the list in the line's WorkText (last occurrence outside
 // brackets, one followed by "、" preferred), fills Verb, Object, Target and Arguments and
 // returns the pieces in sentence order (phrases at even, particles at odd positions).
-QStringList SplitByParticles(LineRecord& line, const QStringList& particles);
+const QStringList& SplitByParticles(LineRecord& line, const QStringList& particles);
 // Re-reads the already marked WorkText for the particles, without marking anything.
 QStringList ReadMarkedArguments(LineRecord& line, const QStringList& particles);
 

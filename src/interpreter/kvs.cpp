@@ -343,7 +343,8 @@ void Kvs::RunMultiStatement(const QString& text) {
 }
 
 void Kvs::DispatchCommand(LineRecord& line) {
-    LastStatement.Text = line.Text;
+    // The same line again (a loop body) keeps its copy.
+    if (LastStatement.Text.constData() != line.Text.constData()) LastStatement.Text = line.Text;
     if (!line.DispatchDone) {
         line.DispatchDone = true;
         const CommandEntry* entry = Commands.Find(line.Verb);

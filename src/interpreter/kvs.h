@@ -191,7 +191,8 @@ public:
 
     // ---- Sentence analysis helpers that need the interpreter
     // The phrases of the current line for the given particles (see analysis.h).
-    QStringList GetArguments(LineRecord& line, const QStringList& particles);
+    // The line's arguments for these particles (valid until the line is split again).
+    const QStringList& GetArguments(LineRecord& line, const QStringList& particles);
     // Cuts a comma list; items evaluated when asked, then decoded.
     QStringList SplitList(const QString& text, bool evaluate);
     // The evaluated pieces of an index: SplitList with evaluation, quicker for one term.
@@ -217,17 +218,31 @@ public:
     // The variable of that name in the procedure, file or global scope; null when none.
     Variable* FindVariable(const QString& name);
     // The same, remembering the answer in a cache of the caller (a line, a loop).
+    // A lookup holds while no variable came or went in the three tables it searched.
     bool LookupStillValid(const VariableLookupCache& cache) const {
-        return cache.epoch == VariableTable::Epoch() &&
-               cache.procedureScope == ProcedureVariables && cache.program == CurrentProgram;
+        return cache.epoch == VariableTable::LookupEpoch() &&
+               cache.procedureScope == ProcedureVariables && cache.program == CurrentProgram &&
+               cache.globalGeneration == globals_->Generation() &&
+               cache.procedureGeneration ==
+                   (ProcedureVariables ? ProcedureVariables->Generation() : 0) &&
+               cache.fileGeneration == FileGeneration();
     }
     Variable* FindVariable(const QString& name, VariableLookupCache& cache) {
         if (LookupStillValid(cache)) return cache.variable;
         cache.variable = FindVariable(name);
-        cache.epoch = VariableTable::Epoch();
+        cache.epoch = VariableTable::LookupEpoch();
         cache.procedureScope = ProcedureVariables;
+        cache.procedureGeneration = ProcedureVariables ? ProcedureVariables->Generation() : 0;
+        cache.fileGeneration = FileGeneration();
+        cache.globalGeneration = globals_->Generation();
         cache.program = CurrentProgram;
         return cache.variable;
+    }
+    // The generation of the current program's file variables (0: none yet).
+    quint64 FileGeneration() const {
+        if (size_t(CurrentProgram) >= Context.Programs.size()) return 0;
+        const VariableTable* file = Context.Programs[size_t(CurrentProgram)]->FileVariables.get();
+        return file ? file->Generation() : 0;
     }
     QString GetVariable(const QString& name, bool* notFound, const QString& index = QString(),
                         VariableLookupCache* cache = nullptr,

@@ -180,14 +180,13 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
         for (size_t i = 0; i < params.size(); ++i) {
             const QString phrase =
                 qsizetype(i) < phrases.size() ? phrases[qsizetype(i)] : QString();
-            QString value;
+            Variable& parameter = locals->FindOrCreate(params[i].Name);
             if (const Variable* v = FindVariable(phrase)) {
-                value = v->Text();
+                parameter.SetFrom(*v);
                 remembered[i] = phrase;
             } else {
-                value = EvaluateValue(phrase);
+                parameter.Set(EvaluateValue(phrase));
             }
-            locals->FindOrCreate(params[i].Name).Set(value);
         }
     } else if (commandLine ? commandLine->WorkText.contains(kSplitMark) : !argumentText.isEmpty()) {
         const QString kind = commandLine ? QStringLiteral("命令") : QStringLiteral("関数");

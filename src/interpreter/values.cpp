@@ -216,8 +216,9 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
         // Read only where needed: holding a copy of the text would make an append copy it.
         const auto current = [var] { return var ? var->Text() : QString(); };
         const std::optional<qint64> quick = QuickIndex(index, &indexed.indexLookup);
-        const QStringList pieces =
-            quick ? QStringList{QString::number(*quick)} : IndexPieces(index);
+        // A plain whole-number index needs no pieces.
+        const QStringList pieces = quick ? QStringList() : IndexPieces(index);
+        const qsizetype pieceCount = quick ? 1 : pieces.size();
         const auto first = quick              ? std::optional<double>(double(*quick))
                            : pieces.isEmpty() ? std::nullopt
                                               : num::ParseNumber(pieces[0]);
@@ -236,7 +237,7 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                 return;
             }
             if (!CheckTextLength(n)) return;
-            if (pieces.size() == 1) {
+            if (pieceCount == 1) {
                 if (n == 0) {
                     stored = value;
                 } else {
@@ -358,7 +359,7 @@ QStringList Kvs::SplitList(const QString& text, bool evaluate) {
     return items;
 }
 
-QStringList Kvs::GetArguments(LineRecord& line, const QStringList& particles) {
+const QStringList& Kvs::GetArguments(LineRecord& line, const QStringList& particles) {
     SplitByParticles(line, particles);
     return line.Arguments;
 }

@@ -81,18 +81,33 @@ void Variable::AppendedInPlace(const std::vector<qsizetype>& newSeparators) {
 
 namespace {
 quint64 g_variableEpoch = 1;
+quint64 g_lookupEpoch = 1;
+quint64 g_generations = 0;
 } // namespace
 
 quint64 VariableTable::Epoch() {
     return g_variableEpoch;
 }
 
+quint64 VariableTable::LookupEpoch() {
+    return g_lookupEpoch;
+}
+
 void VariableTable::Invalidate() {
     ++g_variableEpoch;
+    ++g_lookupEpoch;
+}
+
+VariableTable::VariableTable() {
+    NewGeneration();
 }
 
 VariableTable::~VariableTable() {
     if (!vars_.empty()) ++g_variableEpoch;
+}
+
+void VariableTable::NewGeneration() {
+    generation_ = ++g_generations;
 }
 
 Variable* VariableTable::Find(const QString& name) {
@@ -101,22 +116,35 @@ Variable* VariableTable::Find(const QString& name) {
 
 const Variable* VariableTable::Find(const QString& name) const {
     if (vars_.empty() || name.isEmpty()) return nullptr;
+    if (vars_.size() <= kScanLimit) {
+        // The latest variable of a name wins, as in the map.
+        const FoldedEqual equal;
+        for (auto it = vars_.rbegin(); it != vars_.rend(); ++it)
+            if (equal(it->Name, name)) return &*it;
+        return nullptr;
+    }
     const auto it = byKey_.find(name);
     return it == byKey_.end() ? nullptr : it->second;
 }
 
 Variable& VariableTable::Create(const QString& name) {
-    ++g_variableEpoch;
+    NewGeneration();
     Variable& v = vars_.emplace_back();
     v.Name = name;
-    byKey_[name] = &v;
+    if (vars_.size() == kScanLimit + 1) {
+        for (Variable& each : vars_)
+            byKey_[each.Name] = &each;
+    } else if (vars_.size() > kScanLimit) {
+        byKey_[name] = &v;
+    }
     return v;
 }
 
 void VariableTable::Clear() {
     if (vars_.empty()) return;
     ++g_variableEpoch;
-    byKey_.clear();
+    NewGeneration();
+    if (!byKey_.empty()) byKey_.clear();
     vars_.clear();
 }
 

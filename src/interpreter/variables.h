@@ -40,6 +40,14 @@ public:
     }
     // Stores a number (its text is the number's text form).
     void SetNumber(double value);
+    // Takes another variable's value, a number held without its text staying so.
+    void SetFrom(const Variable& other) {
+        if (!other.textValid_) {
+            SetNumber(*other.number_);
+            return;
+        }
+        Set(other.value_);
+    }
     // The text for an append in place; call AppendedInPlace after changing it.
     QString& TextForAppend() {
         Text();
@@ -72,16 +80,21 @@ private:
 // order. Addresses of variables stay valid for the table's life.
 class VariableTable {
 public:
-    VariableTable() = default;
+    VariableTable();
     ~VariableTable();
     VariableTable(const VariableTable&) = delete;
     VariableTable& operator=(const VariableTable&) = delete;
 
-    // Advances whenever a variable is created or a table with variables goes away, that is
-    // whenever a name may come to mean another variable.
+    // Advances whenever variables go away (a table is cleared or destroyed) and when every
+    // remembered lookup is dropped: a variable found before may then be gone.
     static quint64 Epoch();
     // Drops every remembered lookup (a program was swapped for another).
     static void Invalidate();
+    // Advances whenever every remembered lookup is dropped.
+    static quint64 LookupEpoch();
+    // Differs from every value this or any other table had before whenever a variable of
+    // this table is created or removed: a name may then mean another variable.
+    quint64 Generation() const { return generation_; }
 
     Variable* Find(const QString& name);
     const Variable* Find(const QString& name) const;
@@ -93,8 +106,14 @@ public:
     bool IsEmpty() const { return vars_.empty(); }
 
 private:
+    // Small tables (procedure variables, mostly) are searched in order; larger ones keep a
+    // map by name.
+    static constexpr size_t kScanLimit = 8;
+    void NewGeneration();
+
     std::deque<Variable> vars_;
     std::unordered_map<QString, Variable*, FoldedHash, FoldedEqual> byKey_; // ignoring case
+    quint64 generation_ = 0;
 };
 
 // Where a name was last found: valid while the epoch, the procedure variables and the
@@ -102,6 +121,9 @@ private:
 struct VariableLookupCache {
     quint64 epoch = ~quint64(0);
     const void* procedureScope = nullptr;
+    quint64 procedureGeneration = 0;
+    quint64 fileGeneration = 0;
+    quint64 globalGeneration = 0;
     qint32 program = -1;
     Variable* variable = nullptr;
 };

@@ -72,19 +72,6 @@ quint16 EventsOf(Kind kind) {
     return 0;
 }
 
-int ButtonNumber(Qt::MouseButton b) {
-    switch (b) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 // Default sizes of new controls, in pixels.
 QSize DefaultSizeOf(Kind kind) {
     switch (kind) {
@@ -569,7 +556,7 @@ bool ObjectLayer::RouteControlEvent(quint64 id, QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress: {
         if (!(events & kMouse)) return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
-        event_.mouseButton = ButtonNumber(mouse->button());
+        event_.mouseButton = MouseButtonNumber(mouse->button());
         const QPoint at =
             static_cast<QWidget*>(watched)->mapTo(object->Widget(), mouse->position().toPoint());
         event_.mouseX = at.x();
@@ -592,7 +579,7 @@ bool ObjectLayer::RouteControlEvent(quint64 id, QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        const int button = ButtonNumber(mouse->button());
+        const int button = MouseButtonNumber(mouse->button());
         QPointer<QObject> alive = watched;
         const QPoint at =
             static_cast<QWidget*>(watched)->mapTo(object->Widget(), mouse->position().toPoint());

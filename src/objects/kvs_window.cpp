@@ -125,29 +125,16 @@ void KvsWindow::paintEvent(QPaintEvent* event) {
     painter.drawImage(0, 0, Backing);
 }
 
-namespace {
-int ButtonNumber(Qt::MouseButton b) {
-    switch (b) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
-} // namespace
+namespace {} // namespace
 
 void KvsWindow::mousePressEvent(QMouseEvent* event) {
-    layer_.Event().mouseButton = ButtonNumber(event->button());
+    layer_.Event().mouseButton = MouseButtonNumber(event->button());
     layer_.RunWindowEvent(this, QStringLiteral("でマウスのボタンを下げる"));
 }
 
 void KvsWindow::mouseReleaseEvent(QMouseEvent* event) {
     QPointer<KvsWindow> self = this;
-    const int button = ButtonNumber(event->button());
+    const int button = MouseButtonNumber(event->button());
     layer_.Event().mouseButton = button;
     if (button == 1 && rect().contains(event->position().toPoint()))
         layer_.RunWindowEvent(this, QStringLiteral("をクリック"));

@@ -108,4 +108,18 @@ private:
 // The picture of the turtle.
 QPixmap TurtlePicture();
 
+// The language's number of a mouse button: 1 left, 2 right, 4 middle, 0 any other.
+inline int MouseButtonNumber(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
 } // namespace kvs
