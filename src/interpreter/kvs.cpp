@@ -201,6 +201,7 @@ qint32 Kvs::GetErrLine() const {
 }
 
 void Kvs::ProcessEvents() {
+    objects_->Collect();
     desktop_->ProcessEvents();
 }
 

@@ -114,6 +114,13 @@ int main(int argc, char** argv) {
     std::unique_ptr<kvs::ObjectLayer> objects;
     if (display) objects = std::make_unique<kvs::ObjectLayer>();
     kvs::Kvs interpreter(desktop.get(), objects.get(), &system);
+    // The objects outlive the interpreter: they must not reach it once it is gone.
+    struct Detach {
+        kvs::ObjectLayer* objects;
+        ~Detach() {
+            if (objects) objects->SetInterpreter(nullptr);
+        }
+    } detach{objects.get()};
     if (objects) objects->SetInterpreter(&interpreter);
     if (commandLine.isEmpty()) {
         if (console) {

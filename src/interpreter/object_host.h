@@ -107,6 +107,8 @@ public:
 
     // Forgets every object of the previous run.
     virtual void ResetObjectState() {}
+    // Called before pending events run: objects that scripts deleted may be freed now.
+    virtual void Collect() {}
 };
 
 } // namespace kvs

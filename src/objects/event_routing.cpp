@@ -365,7 +365,9 @@ bool ObjectLayer::RunProcedureFor(const QString& name, quint64 eventObject) {
     thisObject_ = eventObject;
     if (const ScriptObject* o = Find(eventObject); o && o->kind == Kind::Window)
         currentWindow_ = eventObject;
+    ++procedureDepth_;
     kvs_->RunProcedureEntry(procedure, eventObject);
+    --procedureDepth_;
     thisObject_ = Find(savedThis) ? savedThis : 0;
     lastObject_ = Find(savedLast) ? savedLast : 0;
     if (!wasMain && Find(savedWindow)) currentWindow_ = savedWindow;
@@ -416,10 +418,6 @@ void ObjectLayer::TimerTick(quint64 id) {
 bool ObjectLayer::RouteKey(quint64 id, KvsWindow* window, QEvent* event) {
     if (sendingKey_ || !window || !kvs_) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    // A key that a control left to its window was previewed already.
-    if (id == 0 && key == routedKey_ && key->timestamp() == routedKeyTime_) return false;
-    routedKey_ = key;
-    routedKeyTime_ = key->timestamp();
     const bool press = event->type() == QEvent::KeyPress;
     const int originalCode = VirtualKeyOf(key->key(), key->modifiers() & Qt::KeypadModifier);
     int code = originalCode;
@@ -544,8 +542,13 @@ bool ObjectLayer::RouteControlEvent(quint64 id, QObject* watched, QEvent* event)
     const Kind kind = object->kind;
     switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
+    case QEvent::KeyRelease: {
+        // A key goes to the focused control first and then up to its containers: it is
+        // routed once, where it has the focus.
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus ? watched != focus : watched != object->object) return false;
         return RouteKey(id, window, event);
+    }
     case QEvent::FocusIn:
         if ((events & kFocus) && watched == object->object) RunEvent(id, QStringLiteral("に入る"));
         return false;

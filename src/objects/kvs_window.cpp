@@ -102,13 +102,13 @@ void KvsWindow::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     if (main_) return; // the main window stays loaded; closing hides it
-    layer_.WindowClosed(this);
+    // The user closing the last window ends the program's window events.
     bool others = false;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible() && qobject_cast<KvsWindow*>(w)) others = true;
-    if (!others && layer_.Interpreter() && layer_.Interpreter()->RunState != kIdle)
+    if (!byProgram && !others && layer_.Interpreter() && layer_.Interpreter()->RunState != kIdle)
         layer_.shuttingDown_ = true;
-    deleteLater();
+    layer_.WindowClosed(this);
 }
 
 void KvsWindow::resizeEvent(QResizeEvent* event) {
@@ -160,12 +160,18 @@ void KvsWindow::mouseMoveEvent(QMouseEvent* event) {
     if (self) MouseMoveRunning = false;
 }
 
+// The window's own keys: those that no control of it routed (see the event filter).
+bool KvsWindow::OwnKey() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return !focus || focus == this || layer_.IdOfWidget(focus) == 0;
+}
+
 void KvsWindow::keyPressEvent(QKeyEvent* event) {
-    if (!layer_.RouteKey(0, this, event)) QWidget::keyPressEvent(event);
+    if (!OwnKey() || !layer_.RouteKey(0, this, event)) QWidget::keyPressEvent(event);
 }
 
 void KvsWindow::keyReleaseEvent(QKeyEvent* event) {
-    if (!layer_.RouteKey(0, this, event)) QWidget::keyReleaseEvent(event);
+    if (!OwnKey() || !layer_.RouteKey(0, this, event)) QWidget::keyReleaseEvent(event);
 }
 
 void KvsWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -66,6 +66,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    bool OwnKey() const;
     friend class ObjectLayer;
     ObjectLayer& layer_;
     quint64 id_;

@@ -254,12 +254,26 @@ void ObjectLayer::ReportError(int number, int icon, const QString& replacement) 
 
 // ---- Reset
 
+void ObjectLayer::Dispose(QObject* object) {
+    if (!object) return;
+    if (QWidget* widget = qobject_cast<QWidget*>(object)) widget->hide();
+    disposed_.append(object);
+}
+
+void ObjectLayer::Collect() {
+    if (procedureDepth_ > 0) return;
+    const QList<QPointer<QObject>> pending = std::exchange(disposed_, {});
+    for (const QPointer<QObject>& object : pending)
+        delete object.data();
+}
+
 void ObjectLayer::ResetObjectState() {
     QList<QPointer<QObject>> windows;
     for (auto& [id, object] : objects_)
         if (object.kind == Kind::Window) windows.append(object.object);
     for (const QPointer<QObject>& window : windows)
         delete window.data();
+    Collect();
     windowRegistry_.clear();
     windowOrder_.clear();
     for (quint64 id : std::as_const(drives_))
@@ -330,11 +344,14 @@ quint64 ObjectLayer::CreateScriptWindow(const QString& kindText, const QString& 
         window->ApplyInitialState();
         window->show();
     }
+    shuttingDown_ = false;
+    const quint64 id = window->Id();
+    // The events that run now may close the new window again.
     if (kvs_) kvs_->ProcessEvents();
-    if (!window) return 0;
-    currentWindow_ = window->Id();
-    SetLastObject(window->Id());
-    return window->Id();
+    if (!Find(id)) return 0;
+    currentWindow_ = id;
+    SetLastObject(id);
+    return id;
 }
 
 quint64 ObjectLayer::LookUpWindow(const QString& name) const {
@@ -431,7 +448,7 @@ quint64 ObjectLayer::NewObj(KvsWindow* window, QString& name, const QString& ali
     ConnectSignals(id);
     if (kind == Kind::Timer) {
         auto* timer = static_cast<QTimer*>(made);
-        if (timer->interval() > 0) timer->start();
+        if (timer->interval() > 0 && timer->property("kvsEnabled").toBool()) timer->start();
     }
     if (widget) {
         widget->move(window->CurrentX, window->CurrentY);
@@ -491,6 +508,8 @@ void ObjectLayer::RemoveScriptObject(quint64 id) {
         }
         window->Closing = true;
         window->close();
+        // A window already closing ignores the request; the flag must not outlive it.
+        if (Find(id)) window->Closing = false;
         return;
     }
     if (QWidget* widget = object->Widget()) widget->hide();
@@ -502,18 +521,20 @@ void ObjectLayer::RemoveScriptObject(quint64 id) {
     // The table entries go now; the widget itself when control returns to the event loop,
     // since an event procedure of this very control may be running.
     idOfWidget_.remove(target);
+    target->disconnect(this);
     Forget(id);
-    target->deleteLater();
+    Dispose(target);
 }
 
 void ObjectLayer::WindowClosed(KvsWindow* window) {
     const quint64 id = window->Id();
-    for (auto w = windowRegistry_.begin(); w != windowRegistry_.end();)
-        w = w.value() == id ? windowRegistry_.erase(w) : std::next(w);
-    windowOrder_.removeAll(id);
     --windowCount_;
     window->Prop.clear();
-    if (currentWindow_ == id) currentWindow_ = id == mainWindowId_ ? 0 : mainWindowId_;
+    // The window and its controls are gone for the script at once; the widgets go later.
+    ForgetContents(window);
+    window->disconnect(this);
+    Forget(id);
+    Dispose(window);
 }
 
 // ---- Names

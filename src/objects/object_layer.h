@@ -138,6 +138,7 @@ public:
     QString EventValue(EventField field) override;
     void SetPressedKey(const QString& keyName) override;
     void ResetObjectState() override;
+    void Collect() override;
 
     // ---- Objects and names
     // The object that a text names (windows, controls, pronouns, special names). position
@@ -182,6 +183,10 @@ public:
     // Called by a window when it closes for good, and when it is destroyed.
     void WindowClosed(KvsWindow* window);
     void ForgetContents(KvsWindow* window);
+    // Frees an object that the script no longer reaches when the script next lets events
+    // run from its main flow: until then an event handler of this very object (waiting for
+    // its procedure to return) may still use it.
+    void Dispose(QObject* object);
     void SetCurrentWindow(KvsWindow* window);
 
 protected:
@@ -233,9 +238,9 @@ private:
     quint64 previousThisObject_ = 0;
     bool keepOpen_ = false;
     bool shuttingDown_ = false;
-    bool sendingKey_ = false;           // a changed key being handed back to its control
-    const QEvent* routedKey_ = nullptr; // the key event last previewed by its window
-    quint64 routedKeyTime_ = 0;
+    bool sendingKey_ = false; // a changed key being handed back to its control
+    int procedureDepth_ = 0;  // event procedures running
+    QList<QPointer<QObject>> disposed_;
     EventData event_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     QString trayIconFile_;

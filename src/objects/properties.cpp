@@ -467,7 +467,10 @@ void WrTip(PropCtx& c) {
     c.widget->setToolTip(c.Value());
 }
 QString RdHandle(PropCtx& c) {
-    return QString::number(quint64(c.widget->winId()));
+    // A window's own id; a control shares its window's (asking for one of its own would
+    // make it a native window).
+    return QString::number(
+        quint64(c.widget->isWindow() ? c.widget->winId() : c.widget->effectiveWinId()));
 }
 QString RdObjectName(PropCtx& c) {
     return c.layer.ObjectNameOf(c.object.id);
@@ -532,7 +535,11 @@ QString RdContainer(PropCtx& c) {
 void WrContainer(PropCtx& c) {
     const quint64 id = c.layer.ResolveObject(c.request->SetPlain, false);
     const ScriptObject* target = c.layer.Find(id);
-    if (!target || !target->Widget() || target->Widget() == c.widget) return;
+    // A container of the same window that is not the object itself or inside it.
+    if (!target || !target->Widget() || target->Widget() == c.widget ||
+        c.widget->isAncestorOf(target->Widget()) ||
+        target->Widget()->window() != c.widget->window())
+        return;
     const bool shown = !c.widget->isHidden();
     c.widget->setParent(target->Widget());
     c.widget->move(0, 0);
@@ -1605,18 +1612,21 @@ QStringList ObjectLayer::ListValues(const PropertyRequest& request) {
 void ObjectLayer::LayOutAnchors(KvsWindow* window, QWidget* container) {
     if (!window || !container) return;
     const int W = container->width(), H = container->height();
-    for (auto it = window->CollObjAnchor.begin(); it != window->CollObjAnchor.end();) {
-        ScriptObject* object = Find(it->first);
+    // Moving an object runs its resize procedure, which may delete objects and anchors.
+    std::vector<quint64> ids;
+    for (const auto& [id, anchor] : window->CollObjAnchor)
+        ids.push_back(id);
+    for (const quint64 id : ids) {
+        const auto it = window->CollObjAnchor.find(id);
+        if (it == window->CollObjAnchor.end()) continue;
+        ScriptObject* object = Find(id);
         QWidget* widget = object ? object->Widget() : nullptr;
         if (!widget) {
-            it = window->CollObjAnchor.erase(it);
+            window->CollObjAnchor.erase(it);
             continue;
         }
-        if (widget->parentWidget() != container) {
-            ++it;
-            continue;
-        }
-        const Anchor& a = it->second;
+        if (widget->parentWidget() != container) continue;
+        const Anchor a = it->second;
         int x = (a.omitted & 1) ? W - widget->width() - a.right : a.left;
         int y = (a.omitted & 2) ? H - widget->height() - a.bottom : a.top;
         int width = widget->width(), height = widget->height();
@@ -1631,7 +1641,6 @@ void ObjectLayer::LayOutAnchors(KvsWindow* window, QWidget* container) {
             height = H - y - a.bottom;
         }
         widget->setGeometry(x, y, qMax(0, width), qMax(0, height));
-        ++it;
     }
     // Docked controls follow their container too.
     for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

@@ -294,12 +294,12 @@ private Q_SLOTS:
         QPointer<QWidget> button = WidgetOf(QStringLiteral("ウィンドウ０のボタン1"));
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(desktop_->messages, QStringList{QStringLiteral("消した")});
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        layer_->Collect();
         QVERIFY(button.isNull());
         QPointer<QWidget> inner = WidgetOf(QStringLiteral("ウィンドウ2のボタン1"));
         QVERIFY(inner);
         QTest::mouseClick(inner, Qt::LeftButton);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        layer_->Collect();
         QVERIFY(inner.isNull());
         QCOMPARE(layer_->ResolveObject(QStringLiteral("ウィンドウ2"), true), quint64(0));
     }
