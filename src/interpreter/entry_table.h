@@ -55,9 +55,23 @@ struct FoldedHash {
 struct FoldedEqual {
     bool operator()(const QString& a, const QString& b) const noexcept {
         if (a.size() != b.size()) return false;
-        // The same spelling is the common case; only a differing one is compared by case.
-        if (std::equal(a.cbegin(), a.cend(), b.cbegin())) return true;
-        return a.compare(b, Qt::CaseInsensitive) == 0;
+        // The same spelling is the common case; a differing character decides at once
+        // unless both may have case.
+        const QChar* p = a.constData();
+        const QChar* q = b.constData();
+        for (qsizetype i = 0, n = a.size(); i < n; ++i) {
+            const char16_t x = p[i].unicode(), y = q[i].unicode();
+            if (x == y) continue;
+            if (x < 0x80 && y < 0x80) {
+                if ((x | 0x20) != (y | 0x20) || (x | 0x20) < u'a' || (x | 0x20) > u'z')
+                    return false;
+                continue;
+            }
+            if (QChar::isSurrogate(x) || QChar::isSurrogate(y))
+                return a.compare(b, Qt::CaseInsensitive) == 0;
+            if (QChar::toCaseFolded(x) != QChar::toCaseFolded(y)) return false;
+        }
+        return true;
     }
 };
 

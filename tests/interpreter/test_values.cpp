@@ -444,3 +444,28 @@ TEST_F(Loader, JoinedStatementsAreNotCheckedForParentheses) {
 }
 
 } // namespace
+
+TEST(NameTables, NamesMatchWithoutRegardToLetterCaseOnly) {
+    // Small tables are searched in order, larger ones through a map: both must agree.
+    for (const int fillers : {0, 20}) {
+        kvs::VariableTable table;
+        for (int i = 0; i < fillers; ++i)
+            table.Create(u"埋め"_s + QString::number(i));
+        table.Create(u"Abc"_s).Set(u"1"_s);
+        table.Create(u"Ａ"_s).Set(u"2"_s);
+        table.Create(u"Été"_s).Set(u"3"_s);
+        table.Create(u"答"_s).Set(u"4"_s);
+        const auto value = [&](const QString& name) {
+            const kvs::Variable* v = table.Find(name);
+            return v ? v->Text() : u"<none>"_s;
+        };
+        SCOPED_TRACE(fillers);
+        EXPECT_EQ(value(u"aBC"_s), u"1"_s);
+        EXPECT_EQ(value(u"ａ"_s), u"2"_s);
+        EXPECT_EQ(value(u"éTÉ"_s), u"3"_s);
+        EXPECT_EQ(value(u"答"_s), u"4"_s);
+        EXPECT_EQ(value(u"Ab@"_s), u"<none>"_s);
+        EXPECT_EQ(value(u"A"_s), u"<none>"_s);
+        EXPECT_EQ(value(u"問"_s), u"<none>"_s);
+    }
+}
