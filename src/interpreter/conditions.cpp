@@ -151,6 +151,10 @@ ParsedComparison AnalyseComparison(const QString& condition, int defaultCode) {
     out.code = code;
     out.left = text.left(sep);
     out.right = TrimBlanks(text.mid(rightStart));
+    const bool quoted =
+        out.right.size() >= 2 && out.right.startsWith(u'"') && out.right.endsWith(u'"');
+    out.numeric = code >= kGreater && code <= kLessOrEqual && !quoted &&
+                  !out.right.contains(u" から ") && !out.right.contains(u" または ");
     return out;
 }
 
@@ -270,14 +274,32 @@ bool Kvs::ParseComparison(const QString& condition, int defaultCode) {
     if (cached == comparisonCache_.end()) {
         if (comparisonCache_.size() >= 20000) comparisonCache_.clear();
         // Keys of other codes start with U+0001, which the text of a line never holds.
-        cached = comparisonCache_.emplace(key, AnalyseComparison(condition, defaultCode)).first;
+        cached = comparisonCache_
+                     .emplace(key, std::make_shared<ParsedComparison>(
+                                       AnalyseComparison(condition, defaultCode)))
+                     .first;
     }
-    const ParsedComparison parsed = cached->second; // evaluation may clear the cache
-    if (!parsed.valid) {
+    const std::shared_ptr<ParsedComparison> parsed = cached->second;
+    if (!parsed->valid) {
         ReportError(3, kIconWarning);
         return false;
     }
-    return EvaluateComparison(EvaluateValue(parsed.left), parsed.right, parsed.code);
+    if (parsed->numeric) {
+        // The same values as the text comparison reads, without writing numbers as text.
+        const double a = EvaluateNumber(parsed->left, &parsed->leftLookup);
+        const double b = EvaluateNumber(parsed->right, &parsed->rightLookup);
+        switch (parsed->code) {
+        case kGreater:
+            return a > b;
+        case kLess:
+            return a < b;
+        case kGreaterOrEqual:
+            return a >= b;
+        default:
+            return a <= b;
+        }
+    }
+    return EvaluateComparison(EvaluateValue(parsed->left), parsed->right, parsed->code);
 }
 
 bool Kvs::EvaluateCondition(const QString& text, int defaultCode, bool any) {

@@ -91,24 +91,27 @@ void Kvs::IfStatement(const QString& object, qint32 lineIndex, qint32 program) {
             } else {
                 parsed.thenPart = object.mid(thenStart);
             }
+            parsed.thenBlank = TrimBlanks(parsed.thenPart).isEmpty();
+            parsed.elseBlank = TrimBlanks(parsed.elsePart).isEmpty();
+            parsed.oneLine = !parsed.thenBlank || !parsed.elseBlank;
         }
-        cached = ifCache_.emplace(object, std::move(parsed)).first;
+        cached =
+            ifCache_.emplace(object, std::make_shared<const ParsedIf>(std::move(parsed))).first;
     }
-    // A copy: running the statement may clear the cache.
-    const ParsedIf parts = cached->second;
+    // Held: running the statement may clear the cache.
+    const std::shared_ptr<const ParsedIf> held = cached->second;
+    const ParsedIf& parts = *held;
     if (!parts.hasNara) {
         ReportError(2, kIconInformation);
         return;
     }
-    const QString& thenPart = parts.thenPart;
-    const QString& elsePart = parts.elsePart;
 
     bool result = EvaluateCondition(parts.condition, 0, parts.any);
     if (parts.negate) result = !result;
 
-    if (!TrimBlanks(thenPart).isEmpty() || !TrimBlanks(elsePart).isEmpty()) {
-        const QString& part = result ? thenPart : elsePart;
-        if (!TrimBlanks(part).isEmpty()) RunComnd(part);
+    if (parts.oneLine) {
+        if (result ? !parts.thenBlank : !parts.elseBlank)
+            RunComnd(result ? parts.thenPart : parts.elsePart);
         return;
     }
     if (size_t(program) >= Context.Programs.size()) return;

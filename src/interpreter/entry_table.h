@@ -35,18 +35,17 @@ inline bool MayHaveCase(char16_t u) {
            (u >= 0xAB70 && u < 0xABC0) || (u >= 0xFF21 && u <= 0xFF3A) ||
            (u >= 0xD800 && u < 0xDC00);
 }
+// A UTF-16 unit folded as the hash folds it.
+inline char16_t FoldChar(char16_t u) {
+    if (u < 0x80) return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    return MayHaveCase(u) ? char16_t(QChar::toCaseFolded(u)) : u;
+}
 struct FoldedHash {
     size_t operator()(const QString& s) const noexcept {
         quint64 h = 1469598103934665603ull;
         const QChar* p = s.constData();
         for (qsizetype i = 0, n = s.size(); i < n; ++i) {
-            char16_t u = p[i].unicode();
-            if (u < 0x80) {
-                if (u >= u'A' && u <= u'Z') u = char16_t(u + 32);
-            } else if (MayHaveCase(u)) {
-                u = QChar::toCaseFolded(u);
-            }
-            h ^= u;
+            h ^= FoldChar(p[i].unicode());
             h *= 1099511628211ull;
         }
         return size_t(h);
@@ -69,7 +68,7 @@ struct FoldedEqual {
             }
             if (QChar::isSurrogate(x) || QChar::isSurrogate(y))
                 return a.compare(b, Qt::CaseInsensitive) == 0;
-            if (QChar::toCaseFolded(x) != QChar::toCaseFolded(y)) return false;
+            if (FoldChar(x) != FoldChar(y)) return false;
         }
         return true;
     }

@@ -304,7 +304,7 @@ double Kvs::EvaluateNumber(const QString& text, VariableLookupCache* cache) {
     return num::ToNumber(EvaluateValue(text));
 }
 
-QString Kvs::EvaluateValue(const QString& input) {
+QString Kvs::EvaluateValue(const QString& input, std::optional<double>* number) {
     std::shared_ptr<TermForm> form;
     if (const auto it = termCache_.find(input); it != termCache_.end()) {
         form = it->second;
@@ -359,8 +359,14 @@ QString Kvs::EvaluateValue(const QString& input) {
         }
         return text.mid(1, text.size() - 2);
     }
-    case TermForm::Arithmetic:
-        return num::NumberToText(EvaluateArithmetic(form->text));
+    case TermForm::Arithmetic: {
+        const double value = EvaluateArithmetic(form->text);
+        if (number) {
+            *number = value;
+            return QString();
+        }
+        return num::NumberToText(value);
+    }
     case TermForm::Inner:
         return EvaluateValue(form->text);
     case TermForm::Call:
@@ -380,6 +386,12 @@ QString Kvs::EvaluateTerm(TermForm& form) {
         const QString value =
             GetVariable(name, &notFound, form.args, &form.lookup, &form.argsLookup);
         if (!notFound) return value;
+        // A call known to be a user procedure's while no function or procedure came.
+        if (form.procedure && form.procedureVersion == procedures_.Version() &&
+            form.functionCount == qsizetype(Functions.Entries().size())) {
+            CallProcedure(form.procedure, form.args, nullptr);
+            return LastResult;
+        }
     } else {
         if (form.plain) {
             if (const Variable* v = FindVariable(name, form.lookup)) return v->Text();
@@ -401,8 +413,13 @@ QString Kvs::EvaluateTerm(TermForm& form) {
         QString value;
         if (objects_->GetProperty(form.text, value)) return value;
     }
-    if (HasProcedure(name)) {
-        CallProcedure(name, form.args, nullptr);
+    if (std::shared_ptr<const ProcedureInfo> procedure = procedures_.Share(name)) {
+        if (hasArgs) {
+            form.procedure = procedure;
+            form.procedureVersion = procedures_.Version();
+            form.functionCount = qsizetype(Functions.Entries().size());
+        }
+        CallProcedure(std::move(procedure), form.args, nullptr);
         return LastResult;
     }
     if (hasArgs) ReportError(6, kIconInformation, form.text);

@@ -79,6 +79,11 @@ struct ParsedComparison {
     int code = 0;
     QString left;
     QString right;
+    // A comparison of two numbers (greater, less ...) whose right side is a plain value:
+    // both sides are read as numbers, variables straight from their numbers.
+    bool numeric = false;
+    VariableLookupCache leftLookup;
+    VariableLookupCache rightLookup;
 };
 
 // An if statement's text analysed once.
@@ -89,6 +94,9 @@ struct ParsedIf {
     bool negate = false;
     QString thenPart;
     QString elsePart;
+    bool oneLine = false; // a then-part or an else-part is on the line
+    bool thenBlank = true;
+    bool elseBlank = true;
 };
 
 // The procedures by name (ignoring case); a later definition replaces an earlier one.
@@ -102,6 +110,8 @@ public:
     // Names in table order (a replaced entry moves to the end).
     const QStringList& Names() const { return order_; }
     bool IsEmpty() const { return order_.isEmpty(); }
+    // Changes whenever an entry is added or the table is cleared.
+    quint64 Version() const { return version_; }
 
 private:
     const std::shared_ptr<const ProcedureInfo>* Lookup(const QString& name) const;
@@ -109,6 +119,7 @@ private:
     std::unordered_map<QString, std::shared_ptr<const ProcedureInfo>, FoldedHash, FoldedEqual>
         byKey_;
     QStringList order_;
+    quint64 version_ = 0;
 };
 
 // Compiled arithmetic: the postfix form of one expression text.
@@ -149,6 +160,10 @@ struct TermForm {
     bool plain = false; // a plain name: looked up as a variable first
     VariableLookupCache lookup;
     VariableLookupCache argsLookup; // a call's argument as a variable index
+    // A call of a user procedure, as found for these versions of the tables.
+    std::shared_ptr<const ProcedureInfo> procedure;
+    quint64 procedureVersion = ~quint64(0);
+    qsizetype functionCount = -1;
 };
 
 class Kvs {
@@ -202,7 +217,10 @@ public:
     std::optional<qint64> QuickIndex(const QString& index, VariableLookupCache* cache = nullptr);
 
     // ---- Expressions
-    QString EvaluateValue(const QString& text);
+    QString EvaluateValue(const QString& text) { return EvaluateValue(text, nullptr); }
+    // With `number`: an arithmetic expression gives its value there (and no text), as
+    // whole numbers are stored without their text.
+    QString EvaluateValue(const QString& text, std::optional<double>* number);
     double EvaluateArithmetic(const QString& text);
     // An evaluated value read as a number: numeric text by its value, else its leading
     // number after narrowing (0 when none).
@@ -269,6 +287,8 @@ public:
     // Calls a script procedure: as a command (with its line) or as a function (with its
     // argument text). False when no procedure has that name.
     bool CallProcedure(const QString& name, const QString& argumentText, LineRecord* commandLine);
+    bool CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QString& argumentText,
+                       LineRecord* commandLine);
     // Runs an event procedure (no parameters); false when there is none.
     bool RunEventProcedure(const QString& name, quint64 objectId = 0);
     const ProcedureInfo* FindProcedure(const QString& name) const { return procedures_.Find(name); }
@@ -379,8 +399,10 @@ private:
     std::vector<std::unique_ptr<VariableTable>> spareTables_;
     std::unique_ptr<VariableTable> TakeTable();
     void GiveBackTable(std::unique_ptr<VariableTable> table);
-    std::unordered_map<QString, ParsedComparison, NameHash> comparisonCache_;
-    std::unordered_map<QString, ParsedIf, NameHash> ifCache_;
+    // Held by shared pointer: an entry stays alive while it is used even if evaluation
+    // clears the cache.
+    std::unordered_map<QString, std::shared_ptr<ParsedComparison>, NameHash> comparisonCache_;
+    std::unordered_map<QString, std::shared_ptr<const ParsedIf>, NameHash> ifCache_;
     std::unordered_map<QString, std::shared_ptr<Postfix>, NameHash> arithmeticCache_;
     int evaluationDepth_ = 0;
     bool evaluationOverflow_ = false;

@@ -57,6 +57,7 @@ std::shared_ptr<const ProcedureInfo> ProcedureTable::Share(const QString& name) 
 }
 
 void ProcedureTable::Add(ProcedureInfo info) {
+    ++version_;
     const QString key = info.Name.startsWith(u'!') ? info.Name.mid(1) : info.Name;
     if (const auto old = byKey_.find(key); old != byKey_.end()) {
         for (qsizetype i = 0; i < order_.size(); ++i) {
@@ -74,6 +75,7 @@ void ProcedureTable::Add(ProcedureInfo info) {
 void ProcedureTable::Clear() {
     byKey_.clear();
     order_.clear();
+    ++version_;
 }
 
 bool ValidateName(Kvs& kvs, const QString& text, int mode, bool allowNumeric,
@@ -124,12 +126,20 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
 }
 
 bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRecord* commandLine) {
+    return CallProcedure(procedures_.Share(name), argumentText, commandLine);
+}
+
+bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QString& argumentText,
+                        LineRecord* commandLine) {
     // Held while the body runs: the table may change meanwhile.
-    const std::shared_ptr<const ProcedureInfo> found = procedures_.Share(name);
     if (!found) return false;
     const ProcedureInfo& entry = *found;
+    // The name as called ("!" marks procedures that copy their parameters back).
+    const auto name = [&entry] {
+        return entry.Name.startsWith(u'!') ? entry.Name.mid(1) : entry.Name;
+    };
     if (StackIsLow(kCallStackMargin)) {
-        ReportStackExhausted(name);
+        ReportStackExhausted(name());
         unwinding_ = true;
         return true;
     }
@@ -181,11 +191,17 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
             const QString phrase =
                 qsizetype(i) < phrases.size() ? phrases[qsizetype(i)] : QString();
             Variable& parameter = locals->FindOrCreate(params[i].Name);
-            if (const Variable* v = FindVariable(phrase)) {
+            // Only a plain name can name a variable (the copy-back's target).
+            if (const Variable* v = IsPlainName(phrase) ? FindVariable(phrase) : nullptr) {
                 parameter.SetFrom(*v);
                 remembered[i] = phrase;
             } else {
-                parameter.Set(EvaluateValue(phrase));
+                std::optional<double> number;
+                QString value = EvaluateValue(phrase, &number);
+                if (number)
+                    parameter.SetNumber(*number);
+                else
+                    parameter.Set(std::move(value));
             }
         }
     } else if (commandLine ? commandLine->WorkText.contains(kSplitMark) : !argumentText.isEmpty()) {
@@ -196,7 +212,7 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
                 kind +
                 QStringLiteral("に情報を指定したい場合は、手順名の後に（ "
                                "）を使って必要な情報を指定してください。"),
-            999, kIconWarning, name);
+            999, kIconWarning, name());
         return true;
     }
 
