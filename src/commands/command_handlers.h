@@ -53,9 +53,11 @@ void CmdAddItems(LineRecord& line, RunContext& ctx);
 void CmdRemove(LineRecord& line, RunContext& ctx);
 void CmdSendKeys(LineRecord& line, RunContext& ctx);
 void CmdSendRawKeys(LineRecord& line, RunContext& ctx);
+void CmdReport(LineRecord& line, RunContext& ctx);
 
 // Settings.
 void SetPressedKey(LineRecord& line, RunContext& ctx);
+void SetProgress(LineRecord& line, RunContext& ctx);
 void SetErrorMode(LineRecord& line, RunContext& ctx);
 void SetLocalVariables(LineRecord& line, RunContext& ctx);
 

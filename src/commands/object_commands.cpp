@@ -182,6 +182,19 @@ void CmdSendRawKeys(LineRecord& line, RunContext& ctx) {
     SendKeys(line, ctx, true);
 }
 
+// "報告": a report to the editor host (nothing without one).
+void CmdReport(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    if (kvs.RunMode != kRunModeEditor) return;
+    kvs.RaiseHostEvent(2, QStringLiteral("報告"),
+                       kvs.EvaluateValue(kvs.GetArguments(line, Particles({u"を"}))[0]));
+}
+
+// The setting "処理状況": the progress procedure, by name as written (empty: none).
+void SetProgress(LineRecord& line, RunContext& ctx) {
+    ctx.Owner->ProgressProcedure = line.Object.trimmed();
+}
+
 // The setting "押したキー": the key that the running key procedure hands back.
 void SetPressedKey(LineRecord& line, RunContext& ctx) {
     Kvs& kvs = *ctx.Owner;

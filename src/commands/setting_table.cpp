@@ -25,7 +25,7 @@ constexpr SettingRow kSettingRows[] = {
     {u"向き,むき", nullptr},               // turtle heading
     {u"太さ,ふとさ", nullptr},             // line width
     {u"エラー", SetErrorMode},             // error mode
-    {u"処理状況", nullptr},                // progress procedure
+    {u"処理状況", SetProgress},                // progress procedure
     {u"マウスカーソル", nullptr},          // mouse pointer of the whole program
     {u"作業フォルダ", nullptr},            // current folder
     {u"音色,ねいろ,おんしょく", nullptr},  // default instrument

@@ -179,7 +179,14 @@ int Kvs::ShowError(const QString& message, int number, int buttons, const QStrin
             Error.Word = word.isEmpty() ? replacement : word;
             buttons += 1;
         }
-        answer = Desktop().MessageBox(shown, buttons, ProgramTitle, DesktopService::BoxKind::Error);
+        if (RunMode == kRunModeEditor && AdvancedErrors && host_) {
+            // The host shows the error and answers for the box.
+            RaiseHostEvent(2, QStringLiteral("エラー"), shown);
+            answer = int(num::ToNumber(RaiseHostEvent(0, QStringLiteral("エラー"), QString())));
+        } else {
+            answer =
+                Desktop().MessageBox(shown, buttons, ProgramTitle, DesktopService::BoxKind::Error);
+        }
         if (answer == kAnswerCancel) {
             DoStop();
             RunState = kEndedByUser;
@@ -196,6 +203,12 @@ int Kvs::ShowError(const QString& message, int number, int buttons, const QStrin
         break;
     case kErrorReport:
         // Reports go to an editor host; with none attached nothing happens.
+        if (RunMode == kRunModeEditor) {
+            RaiseHostEvent(2, QStringLiteral("報告"),
+                           QStringLiteral("** エラー:") +
+                               QDateTime::currentDateTime().toString(u"yyyy/MM/dd HH:mm:ss"));
+            RaiseHostEvent(2, QStringLiteral("報告"), shown);
+        }
         break;
     default:
         break;

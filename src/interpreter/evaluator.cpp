@@ -410,6 +410,8 @@ QString Kvs::EvaluateTerm(TermForm& form) {
         if (!notFound) return value;
     }
     if (!hasArgs) {
+        if (host_ && form.text.startsWith(u"呼び出し元の"))
+            return RaiseHostEvent(0, form.text.mid(6).trimmed(), QString());
         QString value;
         if (objects_->GetProperty(form.text, value)) return value;
     }

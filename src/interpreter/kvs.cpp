@@ -107,6 +107,9 @@ void Kvs::Reset() {
     ifCache_.clear();
     globals_ = std::make_unique<VariableTable>();
     procedures_.Clear();
+    retiredPrograms_.clear();
+    ProgressProcedure.clear();
+    lastProgress_ = -1;
     CurrentLine = 0;
     CurrentProgram = 0;
     objects_->ResetObjectState();
@@ -194,6 +197,7 @@ void Kvs::DoPause() {
     RunState = kPaused;
     Error.Word.clear();
     Error.Location = LocationName();
+    RaiseHostEvent(2, QStringLiteral("中断"), QString());
 }
 
 qint32 Kvs::GetErrLine() const {
@@ -282,6 +286,10 @@ void Kvs::ExecuteLine(LineRecord& line) {
                 ReportError(102, kIconInformation, line.Verb);
             break;
         case kPropertyAssignment:
+            if (host_ && line.Verb.startsWith(u"呼び出し元の")) {
+                RaiseHostEvent(1, line.Verb.mid(6).trimmed(), line.Object);
+                break;
+            }
             if (!objects_->SetProperty(line.Verb, line.Object))
                 AssignVariable(line.Verb, EvaluateValue(line.Object));
             break;
@@ -344,6 +352,8 @@ void Kvs::RunMultiStatement(const QString& text) {
 }
 
 void Kvs::DispatchCommand(LineRecord& line) {
+    // Commands addressed to the caller go to the host while no handler is known for them.
+    if (host_ && !line.Handler && line.Text.contains(u"呼び出し元") && DispatchToHost(line)) return;
     // The same line again (a loop body) keeps its copy.
     if (LastStatement.Text.constData() != line.Text.constData()) LastStatement.Text = line.Text;
     if (!line.DispatchDone) {

@@ -4,6 +4,7 @@
 
 #include "interpreter/desktop_service.h"
 #include "interpreter/entry_table.h"
+#include "interpreter/host_events.h"
 #include "interpreter/object_host.h"
 #include "interpreter/records.h"
 #include "interpreter/system_service.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
 #include <optional>
 
@@ -187,6 +189,37 @@ public:
     qint32 GetErrLine() const;
     QString GetErrWord() const { return Error.Word; }
     QString GetFunc(const QString& text) { return EvaluateValue(text); }
+    // The script name of an object (its id as the object host gives it).
+    QString GetObjName(quint64 object) { return objects_->NameOf(object); }
+    // Flag 1: the global variables as "◆name" and value lines; flag 3: every variable with
+    // its scope, one a line; anything else: empty.
+    QString GetForEditor(int flag);
+    // Object operations refer to this window (of an embedding program) from now on.
+    void SetObj(quint64 window) { objects_->UseHostWindow(window); }
+    // An attached host gets the run's events and turns the run mode to "エディタ"; none
+    // turns it back.
+    void SetDebugObj(HostEvents* host);
+    void SetStopLine(std::vector<bool> lines) { stopLines_ = std::move(lines); }
+    const std::vector<bool>& StopLines() const { return stopLines_; }
+    void ErrMessage(const QString& message, int number, int icon, const QString& replacement);
+    // The service of hosts and plugins: items by name (see the table in automation.cpp).
+    QVariant GetSetInfo(const QString& item, const QString& content);
+    // Raises a host event: 0 GetData, 1 SetData, 2 RunCmd, 3 RunFunc. "True" (empty for
+    // GetData) when the host handled it, else empty.
+    QString RaiseHostEvent(int kind, const QString& item, const QString& value);
+    // Any public method by its name, with text and number arguments (for plugins and
+    // scripting hosts); found is false for an unknown name.
+    QVariant CallMethod(const QString& name, const QVariantList& arguments, bool* found);
+    HostEvents* Host() const { return host_; }
+    // Loads a text as the main program in place of the running one, whose lines stay alive
+    // until the next reset (a line of it may be running).
+    void ReplaceMainProgram(const QString& text);
+    // Reports progress to the script's progress procedure (the setting "処理状況").
+    void ReportProgress(double done, double total);
+    QString ProgressProcedure;
+    bool AdvancedErrors = false;    // errors go to the host instead of boxes (editor mode)
+    bool EventHandlingFlag = false; // stored for hosts
+    bool StartingUp = false;        // the start-up flag a script can read
 
     // ---- Execution loop and dispatch
     void RunLines() { RunProgramLines(0); }
@@ -409,7 +442,12 @@ private:
     quint64 stepLimit_ = 0;
     quint64 steps_ = 0;
     int procedureDepth_ = 0;
-    bool unwinding_ = false; // the stack ran low: procedures return to the main flow
+    bool unwinding_ = false;
+    HostEvents* host_ = nullptr;
+    std::vector<bool> stopLines_;
+    std::vector<std::unique_ptr<ProgramRecord>> retiredPrograms_;
+    int lastProgress_ = -1;
+    bool DispatchToHost(LineRecord& line); // the stack ran low: procedures return to the main flow
     const char* stackBase_ = nullptr;
     size_t stackLimit_ = 0;
 };

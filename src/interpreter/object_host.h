@@ -105,6 +105,18 @@ public:
     }
     virtual void SetPressedKey(const QString& keyName) { (void)keyName; }
 
+    // The script name of an object by its id; the id of the object a text names (0: none).
+    virtual QString NameOf(quint64 object) {
+        (void)object;
+        return QString();
+    }
+    virtual quint64 ResolveName(const QString& text) {
+        (void)text;
+        return 0;
+    }
+    // Object operations refer to this window of an embedding program from now on.
+    virtual void UseHostWindow(quint64 window) { (void)window; }
+
     // Forgets every object of the previous run.
     virtual void ResetObjectState() {}
     // Called before pending events run: objects that scripts deleted may be freed now.

@@ -826,6 +826,10 @@ void ObjectLayer::CloseObject(const QString& text) {
     RemoveScriptObject(id);
 }
 
+void ObjectLayer::UseHostWindow(quint64 window) {
+    if (const ScriptObject* o = Find(window); o && o->kind == Kind::Window) currentWindow_ = window;
+}
+
 void ObjectLayer::KeepOpen() {
     keepOpen_ = true;
 }

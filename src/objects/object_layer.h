@@ -139,6 +139,9 @@ public:
     void SetPressedKey(const QString& keyName) override;
     void ResetObjectState() override;
     void Collect() override;
+    QString NameOf(quint64 object) override { return ObjectNameOf(object); }
+    quint64 ResolveName(const QString& text) override { return ResolveObject(text, true); }
+    void UseHostWindow(quint64 window) override;
 
     // ---- Objects and names
     // The object that a text names (windows, controls, pronouns, special names). position
