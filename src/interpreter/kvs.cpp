@@ -164,6 +164,7 @@ void Kvs::Run(const QString& program, qint32 flag, const QString& fileName, bool
         StopRequested = RunState == kEndedByUser;
         return;
     }
+    objects_->CloseDown();
     if (RunState == kRunning) RunState = kIdle;
     CommandLineValue.clear();
 }

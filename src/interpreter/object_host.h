@@ -119,6 +119,8 @@ public:
 
     // Forgets every object of the previous run.
     virtual void ResetObjectState() {}
+    // After a run: the task-tray icon goes, the mouse pointer is the default again.
+    virtual void CloseDown() {}
     // Called before pending events run: objects that scripts deleted may be freed now.
     virtual void Collect() {}
 };

@@ -826,6 +826,11 @@ void ObjectLayer::CloseObject(const QString& text) {
     RemoveScriptObject(id);
 }
 
+void ObjectLayer::CloseDown() {
+    RemoveTrayIcon();
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
 void ObjectLayer::UseHostWindow(quint64 window) {
     if (const ScriptObject* o = Find(window); o && o->kind == Kind::Window) currentWindow_ = window;
 }

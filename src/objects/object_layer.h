@@ -142,6 +142,7 @@ public:
     QString NameOf(quint64 object) override { return ObjectNameOf(object); }
     quint64 ResolveName(const QString& text) override { return ResolveObject(text, true); }
     void UseHostWindow(quint64 window) override;
+    void CloseDown() override;
 
     // ---- Objects and names
     // The object that a text names (windows, controls, pronouns, special names). position
