@@ -828,7 +828,8 @@ void ObjectLayer::CloseObject(const QString& text) {
 
 void ObjectLayer::CloseDown() {
     RemoveTrayIcon();
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
 }
 
 void ObjectLayer::UseHostWindow(quint64 window) {
