@@ -2,6 +2,7 @@
 #include "commands/command_handlers.h"
 #include "interpreter/kvs.h"
 #include "interpreter/loader.h"
+#include "interpreter/standalone.h"
 
 #include <QFileInfo>
 
@@ -18,7 +19,7 @@ QString ScriptFileArgument(Kvs& kvs, LineRecord& line) {
 }
 
 std::optional<QString> ReadScript(Kvs& kvs, const QString& name) {
-    const std::optional<QString> text = ReadTextFile(name);
+    const std::optional<QString> text = ReadScriptFile(name);
     if (!text) kvs.ReportError(201, kIconError, name);
     return text;
 }

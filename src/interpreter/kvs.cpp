@@ -1,5 +1,6 @@
 // The interpreter object: running a program, the execution loop and command dispatch.
 #include "interpreter/kvs.h"
+#include "interpreter/standalone.h"
 
 #include "interpreter/analysis.h"
 #include "interpreter/brackets.h"
@@ -126,7 +127,10 @@ bool Kvs::RunFile(const QString& fileName, qint32 flag, bool preserve) {
     if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
         name = name.mid(1, name.size() - 2);
     CurrentFileName = ScriptPath(name);
-    const std::optional<QString> text = ReadTextFile(CurrentFileName);
+    const std::optional<QString> text = ReadScriptFile(CurrentFileName);
+    // A scrambled script (of a standalone program) names its files from the program's folder.
+    if (text && IsScrambledScriptPath(CurrentFileName))
+        CurrentFileName = QCoreApplication::applicationDirPath() + u'/';
     if (!text) {
         if (!preserve) Reset();
         ReportError(201, kIconError, name);

@@ -1,23 +1,29 @@
-// The program: runs a script file, in a window session or in a terminal.
+// The program: runs a script file, in a window session or in a terminal. Under another
+// name than its own it is a standalone program that runs the script attached to it.
 #include "interpreter/console_desktop.h"
 #include "interpreter/kvs.h"
 #include "interpreter/protection.h"
+#include "interpreter/standalone.h"
 #include "menus_dialogs/desktop_system.h"
 #include "menus_dialogs/qt_desktop_service.h"
 #include "objects/object_layer.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr char kUsage[] =
     "Usage: quillmor [--console] [/run] SCRIPT.kvs\n"
+    "       quillmor --pack SCRIPT.kvs [FILE...] -o PROGRAM\n"
     "Runs a Kavuno script.\n"
     "\n"
     "  --console   message boxes and input boxes use the terminal\n"
@@ -29,11 +35,18 @@ constexpr char kUsage[] =
     "              3 native calls, 4 ask before each); \"\" allows everything\n"
     "  --protection-show\n"
     "              show the stored protection setting\n"
+    "  --pack SCRIPT.kvs [FILE...] -o PROGRAM\n"
+    "              make PROGRAM, a copy of this program that runs SCRIPT.kvs by itself,\n"
+    "              with the FILEs attached; when it starts it unpacks them into a\n"
+    "              private temporary folder (libraries, *.so, beside itself) and deletes\n"
+    "              them after the run. Its arguments are handed to the script, except\n"
+    "              a first --console or /run.\n"
     "  --help      show this help\n"
     "  --version   show the version\n"
     "\n"
-    "Exit status: 0 when the script ran to its end, 1 when it could not be read,\n"
-    "2 when the run was ended from an error box.\n";
+    "Exit status: 0 when the script ran to its end, 1 when it could not be read (or,\n"
+    "for a packed program, its attached files could not be unpacked), 2 when the run\n"
+    "was ended from an error box.\n";
 
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -42,13 +55,75 @@ bool HasDisplay() {
     return (x && *x) || (wayland && *wayland) || (platform && *platform);
 }
 
+// The program file as started (the target of the link the system keeps for the process).
+QString ProgramFilePath(const char* argv0) {
+    QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (self.endsWith(u" (deleted)")) self.chop(10);
+    if (!self.isEmpty()) return self;
+    return argv0 ? QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath() : QString();
+}
+
+// The arguments as one command line for the script, quoted where they hold blanks.
+QString CommandLineText(const QStringList& args) {
+    QStringList parts;
+    for (const QString& arg : args)
+        parts.append(arg.isEmpty() || arg.contains(u' ') ? u'"' + arg + u'"' : arg);
+    return parts.join(u' ');
+}
+
+// quillmor --pack SCRIPT [FILE...] -o OUTPUT
+int Pack(const QString& programPath, const QStringList& args) {
+    QString script;
+    QString output;
+    QStringList files;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == u"-o") {
+            if (i + 1 >= args.size() || !output.isEmpty()) {
+                script.clear();
+                break;
+            }
+            output = args[++i];
+        } else if (script.isEmpty()) {
+            script = args[i];
+        } else {
+            files.append(args[i]);
+        }
+    }
+    if (script.isEmpty() || output.isEmpty()) {
+        std::fputs("Usage: quillmor --pack SCRIPT.kvs [FILE...] -o PROGRAM\n", stderr);
+        return 2;
+    }
+    QString error;
+    if (!kvs::PackExecutable(programPath, script, files, output, &error)) {
+        std::fprintf(stderr, "quillmor: %s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const QString programPath = ProgramFilePath(argc > 0 ? argv[0] : nullptr);
+    // Under another name this is a standalone program: its arguments are its script's.
+    const bool standalone = !kvs::IsInterpreterName(programPath);
     bool console = false;
     QStringList rest;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (standalone) {
+            if (rest.isEmpty() && arg == u"--console")
+                console = true;
+            else
+                rest.append(arg);
+            continue;
+        }
+        if (rest.isEmpty() && arg == u"--pack") {
+            QStringList args;
+            for (int j = i + 1; j < argc; ++j)
+                args.append(QString::fromLocal8Bit(argv[j]));
+            return Pack(programPath, args);
+        }
         if (rest.isEmpty() && arg == u"--help") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -89,8 +164,9 @@ int main(int argc, char** argv) {
         rest.append(arg);
     }
     // The command line as one text; "/run " before the file name is a switch.
-    QString commandLine = rest.join(u' ');
-    if (commandLine.left(5).toLower() == u"/run ") commandLine = commandLine.mid(5);
+    QString commandLine = standalone ? CommandLineText(rest) : rest.join(u' ');
+    const bool runSwitch = commandLine.left(5).toLower() == u"/run ";
+    if (runSwitch) commandLine = commandLine.mid(5);
 
     const bool display = HasDisplay();
     if (!display) console = true;
@@ -122,6 +198,30 @@ int main(int argc, char** argv) {
         }
     } detach{objects.get()};
     if (objects) objects->SetInterpreter(&interpreter);
+    if (standalone && !runSwitch) {
+        interpreter.CommandLineValue = commandLine;
+        interpreter.RunMode = kvs::kRunModeExecutable;
+        QString message;
+        const QString title = interpreter.ProgramTitle;
+        interpreter.ProgramTitle = QStringLiteral("ファイルを展開中");
+        auto* widgets = qobject_cast<QApplication*>(app.get());
+        if (widgets) QApplication::setOverrideCursor(Qt::WaitCursor);
+        const std::optional<QString> script = kvs::ExtractAttachedFiles(programPath, &message);
+        if (widgets) QApplication::restoreOverrideCursor();
+        interpreter.ProgramTitle = title;
+        if (!script) {
+            desktop->MessageBox(message, kvs::kIconError, interpreter.ProgramTitle,
+                                kvs::DesktopService::BoxKind::Message);
+            return 1;
+        }
+        if (!message.isEmpty())
+            desktop->MessageBox(message, kvs::kIconWarning, interpreter.ProgramTitle,
+                                kvs::DesktopService::BoxKind::Message);
+        const bool ran = interpreter.RunFile(*script);
+        kvs::RemoveExtractedFiles();
+        if (!ran) return 1;
+        return interpreter.GetStatus() == kvs::kEndedByUser ? 2 : 0;
+    }
     if (commandLine.isEmpty()) {
         if (console) {
             const auto answer =

@@ -8,8 +8,12 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cat >"$work/window.kvs" <<'KVS'
 手順は　ボタン1をクリック
-  「押されました」を表示
+  もし　回数＝0なら
+    「押されました」を表示
+  もし終わり
+  回数は、1
 終わり
+回数は、0
 手順は　を閉じる
   「閉じます」を表示
 終わり
@@ -35,9 +39,12 @@ for i in \$(seq 1 100); do
   sleep 0.1
 done
 [ -n "\$window" ] || { echo "the window did not appear"; kill \$program; exit 1; }
-sleep 0.3
-xdotool mousemove --window "\$window" 20 15 click 1
-for i in \$(seq 1 100); do grep -q '押されました' "$work/out" && break; sleep 0.1; done
+# A click that comes before the window takes input is lost: click again until it lands
+# (the procedure shows its text once).
+for i in \$(seq 1 40); do
+  xdotool mousemove --window "\$window" 20 15 click 1
+  for j in \$(seq 1 5); do grep -q '押されました' "$work/out" && break 2; sleep 0.1; done
+done
 XDG_CONFIG_HOME="$work" QT_QPA_PLATFORM=xcb "$quillmor" --console "$work/close.kvs" >/dev/null
 for i in \$(seq 1 100); do kill -0 \$program 2>/dev/null || break; sleep 0.1; done
 if kill -0 \$program 2>/dev/null; then echo "the program did not end"; kill \$program; exit 1; fi
