@@ -268,6 +268,15 @@ void ObjectLayer::Collect() {
 }
 
 void ObjectLayer::ResetObjectState() {
+    // The window of an embedding program and what it holds stay from run to run.
+    if (embedded_ && Find(currentWindow_)) {
+        event_ = EventData();
+        lastObject_ = thisObject_ = previousThisObject_ = 0;
+        keepOpen_ = false;
+        shuttingDown_ = false;
+        return;
+    }
+    embedded_ = false;
     QList<QPointer<QObject>> windows;
     for (auto& [id, object] : objects_)
         if (object.kind == Kind::Window) windows.append(object.object);
@@ -327,6 +336,20 @@ quint64 ObjectLayer::CreateScriptWindow(const QString& kindText, const QString& 
     if (const quint64 found = FindScriptWindow(kindText)) return found;
     const WindowKindRow* row = WindowKindOf(kindText);
     if (!row) return 0;
+    if (embedded_) {
+        // The embedding program's window stands for every window the script makes.
+        const quint64 id = currentWindow_;
+        if (!Find(id)) return 0;
+        QString number = kindText.mid(qsizetype(row->word.size())).trimmed();
+        if (!number.isEmpty()) {
+            const auto n = num::ToInt16(num::ToNumber(kvs_ ? kvs_->EvaluateValue(number) : number));
+            number = QString::number(n ? *n : 0);
+        }
+        windowRegistry_.insert(
+            ObjectKey(name.isEmpty() ? View(row->word).toString() + number : NarrowName(name)), id);
+        SetLastObject(id);
+        return id;
+    }
     const QString word = View(row->word).toString();
     QString number = kindText.mid(word.size()).trimmed();
     if (!number.isEmpty()) {
@@ -618,6 +641,8 @@ quint64 ObjectLayer::ResolveSpecialName(KvsWindow* window, const QString& text) 
         if (row.kind == Kind::Shape)
             if (const quint64 id = LookUpIn(window, QStringLiteral("形") + number)) return id;
         if (number.isEmpty() || number == u"0") return NullObject(window, row.kind);
+        // In an embedding program's window a control is made when it is first named.
+        if (embedded_) return CreateControl(name, QString(), true);
         return 0;
     }
     return 0;
@@ -833,7 +858,9 @@ void ObjectLayer::CloseDown() {
 }
 
 void ObjectLayer::UseHostWindow(quint64 window) {
-    if (const ScriptObject* o = Find(window); o && o->kind == Kind::Window) currentWindow_ = window;
+    const ScriptObject* o = Find(window);
+    embedded_ = o && o->kind == Kind::Window;
+    if (embedded_) currentWindow_ = window;
 }
 
 void ObjectLayer::KeepOpen() {

@@ -242,6 +242,7 @@ private:
     quint64 previousThisObject_ = 0;
     bool keepOpen_ = false;
     bool shuttingDown_ = false;
+    bool embedded_ = false;   // an embedding program's window is the current window
     bool sendingKey_ = false; // a changed key being handed back to its control
     int procedureDepth_ = 0;  // event procedures running
     QList<QPointer<QObject>> disposed_;

@@ -323,6 +323,21 @@ private Q_SLOTS:
         QCOMPARE(desktop_->messages, QStringList{QStringLiteral("ヒント")});
     }
 
+    void embeddedWindow() {
+        // An embedding program hands its window over: the script makes no windows of its
+        // own, and a control is made when it is first named.
+        Run(QStringLiteral("ボタン1を作る\n"));
+        const quint64 window = layer_->MainWindow()->Id();
+        kvs_->SetObj(window);
+        Run(QStringLiteral("ウィンドウ2を作る\nボタン3の内容は、「三」\nボタン3の内容を表示\n"
+                           "そのオブジェクト名を表示\nボタン1の内容を表示\n"));
+        QCOMPARE(desktop_->messages, (QStringList{QStringLiteral("三"), QStringLiteral("ボタン3"),
+                                                  QStringLiteral("ボタン")}));
+        QCOMPARE(layer_->MainWindow()->Id(), window);
+        QCOMPARE(layer_->WindowOf(layer_->ResolveObject(QStringLiteral("ボタン3"), true)),
+                 layer_->MainWindow());
+    }
+
     void rightClickOnAnOptionButtonIsNoClick() {
         Run(QStringLiteral("手順は　オプション1をクリック\n「クリック」を表示\n終わり\n"
                            "手順は　オプション1を右クリック\n「右」を表示\n終わり\n"
