@@ -28,6 +28,7 @@ cat >"$work/hello.kvs" <<'KVS'
 「こんにちは」を表示
 答えは、入力（「続けるには改行」）
 「［答え］で、おしまい」を表示
+知らない命令
 KVS
 printf 'attached data\nsecond line\n' >"$work/data file.txt"
 "$quillmor" --pack "$work/hello.kvs" "$work/data file.txt" -o "$work/bin/hello" ||
@@ -61,6 +62,9 @@ wait $pid || status=$?
 printf 'こんにちは\n続けるには改行\nはいで、おしまい\n' >"$work/expected"
 cmp -s "$work/expected" "$work/out" || fail "output: $(cat "$work/out") / $(cat "$work/err")"
 [ $status -eq 0 ] || fail "status $status"
+# A packed program reports errors without the position header.
+printf '%s\n%s\n%s\n' 知らない命令です。 命令が正しいか確認してください。 知らない命令 >"$work/expected"
+cmp -s "$work/expected" "$work/err" || fail "errors: $(cat "$work/err")"
 check_clean "after the run"
 
 # Broken programs: the message, status 1, nothing unpacked.
