@@ -155,6 +155,9 @@ ObjectLayer::~ObjectLayer() {
         if (object.kind == Kind::Window) windows.append(object.object);
     for (const QPointer<QObject>& window : windows)
         delete window.data();
+    // What scripts deleted last, too.
+    procedureDepth_ = 0;
+    Collect();
 }
 
 void ObjectLayer::ForgetContents(KvsWindow* window) {
