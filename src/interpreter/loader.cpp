@@ -17,10 +17,16 @@ QString ScriptPath(const QString& path) {
     return native;
 }
 
-std::optional<QString> ReadTextFile(const QString& path) {
+std::optional<QByteArray> ReadScriptBytes(const QString& path) {
     QFile file(ScriptPath(path));
     if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return DecodeScriptBytes(file.readAll());
+    return file.readAll();
+}
+
+std::optional<QString> ReadTextFile(const QString& path) {
+    const std::optional<QByteArray> bytes = ReadScriptBytes(path);
+    if (!bytes) return std::nullopt;
+    return DecodeScriptBytes(*bytes);
 }
 
 namespace {

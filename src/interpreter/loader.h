@@ -18,6 +18,9 @@ QString ScriptPath(const QString& path);
 
 // The whole file as text (encoding detected); nullopt when it cannot be read.
 std::optional<QString> ReadTextFile(const QString& path);
+// The bytes of a script file (its path as ScriptPath takes it); nothing when it is no
+// readable file.
+std::optional<QByteArray> ReadScriptBytes(const QString& path);
 
 // Turns a script text into line records: one per physical line. Problems are reported
 // through the interpreter; a comment without its end gives an empty program.

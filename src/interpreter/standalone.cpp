@@ -198,9 +198,9 @@ std::optional<QString> UnscrambleScript(const QByteArray& data) {
 }
 
 std::optional<QString> LoadScrambledScriptFile(const QString& path) {
-    QFile file(ScriptPath(path));
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return UnscrambleScript(file.readAll());
+    const std::optional<QByteArray> bytes = ReadScriptBytes(path);
+    if (!bytes) return std::nullopt;
+    return UnscrambleScript(*bytes);
 }
 
 // ---- The info block

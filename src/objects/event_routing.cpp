@@ -226,11 +226,13 @@ void ObjectLayer::CopyPrototype(const ScriptObject& from, ScriptObject& to) {
     const int index = to.index;
     const QPointer<QObject> object = to.object;
     const QPointer<KvsWindow> window = to.window;
+    const QList<const QObject*> parts = to.parts;
     to = from;
     to.id = id;
     to.index = index;
     to.object = object;
     to.window = window;
+    to.parts = parts;
     if (auto* timer = qobject_cast<QTimer*>(to.object)) {
         const auto* proto = qobject_cast<const QTimer*>(from.object);
         timer->setInterval(proto->interval());
@@ -278,7 +280,10 @@ void ObjectLayer::ConnectSignals(quint64 id) {
         part->installEventFilter(this);
         if (events & kMouse) part->setMouseTracking(true);
         if (events & kDrop) part->setAcceptDrops(true);
-        idOfWidget_.insert(part, id);
+        if (part != widget) {
+            idOfWidget_.insert(part, id);
+            record->parts.append(part);
+        }
     };
     watch(widget);
     if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) watch(area->viewport());

@@ -165,14 +165,8 @@ void ObjectLayer::ForgetContents(KvsWindow* window) {
     for (auto& [id, object] : objects_)
         if (object.window == window) ids.push_back(id);
     for (quint64 id : ids) {
-        ScriptObject& object = objects_[id];
-        if (object.object) object.object->disconnect(this);
-        for (auto w = idOfWidget_.begin(); w != idOfWidget_.end();)
-            w = w.value() == id ? idOfWidget_.erase(w) : std::next(w);
-        objects_.erase(id);
-        if (lastObject_ == id) lastObject_ = 0;
-        if (thisObject_ == id) thisObject_ = 0;
-        if (previousThisObject_ == id) previousThisObject_ = 0;
+        if (QObject* object = objects_[id].object) object->disconnect(this);
+        Forget(id);
     }
 }
 
@@ -186,6 +180,7 @@ quint64 ObjectLayer::Register(Kind kind, QObject* object, KvsWindow* window, int
     record.index = index;
     record.object = object;
     record.window = window;
+    record.parts.append(object);
     idOfWidget_.insert(object, id);
     connect(object, &QObject::destroyed, this, [this, id] { Forget(id); });
     return id;
@@ -195,9 +190,9 @@ void ObjectLayer::Forget(quint64 id) {
     auto it = objects_.find(id);
     if (it == objects_.end()) return;
     KvsWindow* window = it->second.window;
+    for (const QObject* part : std::as_const(it->second.parts))
+        idOfWidget_.remove(part);
     objects_.erase(it);
-    for (auto w = idOfWidget_.begin(); w != idOfWidget_.end();)
-        w = w.value() == id ? idOfWidget_.erase(w) : std::next(w);
     if (window) {
         for (auto c = window->CollObj.begin(); c != window->CollObj.end();)
             c = c.value() == id ? window->CollObj.erase(c) : std::next(c);
@@ -209,7 +204,6 @@ void ObjectLayer::Forget(quint64 id) {
     }
     for (auto w = windowRegistry_.begin(); w != windowRegistry_.end();)
         w = w.value() == id ? windowRegistry_.erase(w) : std::next(w);
-    windowOrder_.removeAll(id);
     if (lastObject_ == id) lastObject_ = 0;
     if (thisObject_ == id) thisObject_ = 0;
     if (previousThisObject_ == id) previousThisObject_ = 0;
@@ -287,7 +281,6 @@ void ObjectLayer::ResetObjectState() {
         delete window.data();
     Collect();
     windowRegistry_.clear();
-    windowOrder_.clear();
     for (quint64 id : std::as_const(drives_))
         if (ScriptObject* o = Find(id)) delete o->object.data();
     drives_.clear();
@@ -298,7 +291,6 @@ void ObjectLayer::ResetObjectState() {
     currentWindow_ = mainWindowId_;
     mainWindow_->CurrentX = mainWindow_->width() / 2;
     mainWindow_->CurrentY = mainWindow_->height() / 2;
-    windowCount_ = 1;
     event_ = EventData();
     lastObject_ = thisObject_ = previousThisObject_ = 0;
     keepOpen_ = false;
@@ -310,7 +302,6 @@ void ObjectLayer::ResetObjectState() {
 KvsWindow* ObjectLayer::MakeWindow(const QString& kindWord, const QString& name) {
     auto* window = new KvsWindow(*this, 0);
     const quint64 id = Register(Kind::Window, window, nullptr, 0);
-    window->setProperty("kvsId", id);
     window->id_ = id;
     window->WindowType = kindWord;
     window->WindowName = name;
@@ -363,9 +354,7 @@ quint64 ObjectLayer::CreateScriptWindow(const QString& kindText, const QString& 
     KvsWindow* window = MakeWindow(word, windowName);
     window->setWindowTitle(QStringLiteral("Kavuno"));
     if (row->number) window->ApplyKind(row->number);
-    ++windowCount_;
     windowRegistry_.insert(ObjectKey(windowName), window->Id());
-    windowOrder_.append(window->Id());
     if (visible) {
         window->ApplyInitialState();
         window->show();
@@ -455,17 +444,9 @@ quint64 ObjectLayer::NewObj(KvsWindow* window, QString& name, const QString& ali
         return existing;
     }
     const int index = window->Counters.value(int(kind)) + 1;
-    QObject* made = nullptr;
-    QWidget* widget = nullptr;
-    if (kind == Kind::Timer) {
-        auto* timer = new QTimer(window);
-        made = timer;
-    } else {
-        widget = MakeControlWidget(kind, window);
-        made = widget;
-    }
+    QObject* made = MakeObject(kind, window);
+    QWidget* widget = qobject_cast<QWidget*>(made);
     const quint64 id = Register(kind, made, window, index);
-    made->setProperty("kvsId", id);
     window->Counters[int(kind)] = index;
     ScriptObject& record = *Find(id);
     // Later controls take the prototype's settings.
@@ -493,17 +474,16 @@ quint64 ObjectLayer::NewObj(KvsWindow* window, QString& name, const QString& ali
     return id;
 }
 
+QObject* ObjectLayer::MakeObject(Kind kind, KvsWindow* window) {
+    // Controls are made hidden; a timer is no widget.
+    if (kind == Kind::Timer) return new QTimer(window);
+    return MakeControlWidget(kind, window);
+}
+
 quint64 ObjectLayer::NullObject(KvsWindow* window, Kind kind) {
     if (!window) return 0;
     if (const quint64 id = window->Prototypes.value(int(kind), 0); Find(id)) return id;
-    QObject* made = nullptr;
-    if (kind == Kind::Timer)
-        made = new QTimer(window);
-    else
-        made = MakeControlWidget(kind, window);
-    if (QWidget* widget = qobject_cast<QWidget*>(made)) widget->hide();
-    const quint64 id = Register(kind, made, window, 0);
-    made->setProperty("kvsId", id);
+    const quint64 id = Register(kind, MakeObject(kind, window), window, 0);
     window->Prototypes.insert(int(kind), id);
     return id;
 }
@@ -544,9 +524,8 @@ void ObjectLayer::RemoveScriptObject(quint64 id) {
         const QString name = window->CollObAlias.value(id);
         if (!name.isEmpty()) RegisterObjectName(window, 0, name);
     }
-    // The table entries go now; the widget itself when control returns to the event loop,
-    // since an event procedure of this very control may be running.
-    idOfWidget_.remove(target);
+    // The table entries go now; the widget itself when no procedure runs, since an event
+    // handler of this very control may be waiting for its procedure to return.
     target->disconnect(this);
     Forget(id);
     Dispose(target);
@@ -554,7 +533,6 @@ void ObjectLayer::RemoveScriptObject(quint64 id) {
 
 void ObjectLayer::WindowClosed(KvsWindow* window) {
     const quint64 id = window->Id();
-    --windowCount_;
     window->Prop.clear();
     // The window and its controls are gone for the script at once; the widgets go later.
     ForgetContents(window);

@@ -57,7 +57,8 @@ struct ScriptObject {
     int index = 0;            // element of its kind's control array; 0 is the prototype
     QPointer<QObject> object; // the widget, or the QTimer of a timer
     QPointer<KvsWindow> window;
-    qint64 foreColour = -1; // colours as scripts wrote them; -1: the widget's default
+    QList<const QObject*> parts; // the object and the parts of it that report events
+    qint64 foreColour = -1;      // colours as scripts wrote them; -1: the widget's default
     qint64 backColour = -1;
     qint64 maskColour = -1;
     QString pictureFile; // "絵"
@@ -159,13 +160,11 @@ public:
     KvsWindow* CurrentWindow() const;
     quint64 LastObject() const { return lastObject_; }
     quint64 ThisObject() const { return thisObject_; }
-    // Deletes an object: hidden at once, unregistered, deleted when control returns to the
-    // event loop (so that an event procedure may delete its own control or window).
+    // Deletes an object: hidden and unregistered at once, freed when no event procedure
+    // runs (so that an event procedure may delete its own control or window).
     void RemoveScriptObject(quint64 id);
     // The id of the script object that a widget (or one of its parts) belongs to; 0: none.
     quint64 IdOfWidget(const QObject* widget) const;
-    // The number of open script windows.
-    int WindowCount() const { return windowCount_; }
 
     // ---- Properties
     // Reads or writes a property of an object; false when neither the object's kind nor
@@ -208,6 +207,7 @@ private:
     quint64 NewObj(KvsWindow* window, QString& name, const QString& alias, QString& result);
     quint64 NullObject(KvsWindow* window, Kind kind);
     QWidget* MakeControlWidget(Kind kind, KvsWindow* window);
+    QObject* MakeObject(Kind kind, KvsWindow* window);
     void CopyPrototype(const ScriptObject& from, ScriptObject& to);
     void ConnectSignals(quint64 id);
     void RegisterObjectName(KvsWindow* window, quint64 id, const QString& name);
@@ -235,8 +235,6 @@ private:
     quint64 currentWindow_ = 0;
     QHash<QString, quint64> windowRegistry_; // folded name -> window id
     QHash<QString, quint64> drives_;         // mount path -> drive object id
-    QList<quint64> windowOrder_;
-    int windowCount_ = 1;
     quint64 lastObject_ = 0;
     quint64 thisObject_ = 0;
     quint64 previousThisObject_ = 0;

@@ -277,21 +277,17 @@ QString RdContent(PropCtx& c) {
 void WrContent(PropCtx& c) {
     QWidget* w = c.widget;
     const QString v = c.Value();
+    // Text boxes take less than 64 KB.
+    const bool textBox = c.object.kind == Kind::Text || c.object.kind == Kind::MultiText;
+    if (textBox && v.size() >= 65536) {
+        if (c.kvs)
+            c.kvs->ReportErrorText(QStringLiteral("64KB以上の内容は代入できません"), 999,
+                                   kIconError);
+        return;
+    }
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        if (v.size() >= 65536) {
-            if (c.kvs)
-                c.kvs->ReportErrorText(QStringLiteral("64KB以上の内容は代入できません"), 999,
-                                       kIconError);
-            return;
-        }
         e->setText(v);
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
-        if (v.size() >= 65536) {
-            if (c.kvs)
-                c.kvs->ReportErrorText(QStringLiteral("64KB以上の内容は代入できません"), 999,
-                                       kIconError);
-            return;
-        }
         e->setPlainText(v);
     } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
         if (cb->isEditable())
