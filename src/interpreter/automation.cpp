@@ -33,6 +33,14 @@ LineRecord CurrentRecord(const Kvs& kvs) {
     return LineRecord();
 }
 
+// The arguments of a method called by name.
+QString ArgText(const QVariantList& args, int i) {
+    return args.value(i).toString();
+}
+qint64 ArgNumber(const QVariantList& args, int i) {
+    return args.value(i).toLongLong();
+}
+
 bool Truth(const QString& text) {
     const QString t = text.trimmed();
     if (t.compare(u"true", Qt::CaseInsensitive) == 0) return true;
@@ -263,39 +271,42 @@ QVariant Kvs::GetSetInfo(const QString& item, const QString& content) {
 }
 
 QVariant Kvs::CallMethod(const QString& name, const QVariantList& args, bool* found) {
-    const auto text = [&](int i) { return args.value(i).toString(); };
-    const auto number = [&](int i) { return args.value(i).toLongLong(); };
-    using Method = std::function<QVariant(Kvs&)>;
+    using Args = const QVariantList&;
+    using Method = QVariant (*)(Kvs&, Args);
     // clang-format off
-    const QHash<QString, Method> methods = {
-        {u"DoPause"_s, [](Kvs& k) { k.DoPause(); return QVariant(); }},
-        {u"DoStop"_s, [](Kvs& k) { k.DoStop(); return QVariant(); }},
-        {u"GetErrLine"_s, [](Kvs& k) { return QVariant(k.GetErrLine()); }},
-        {u"GetErrWord"_s, [](Kvs& k) { return QVariant(k.GetErrWord()); }},
-        {u"GetStatus"_s, [](Kvs& k) { return QVariant(int(k.GetStatus())); }},
-        {u"GetFunc"_s, [&](Kvs& k) { return QVariant(k.GetFunc(text(0))); }},
-        {u"GetObjName"_s, [&](Kvs& k) { return QVariant(k.GetObjName(quint64(number(0)))); }},
-        {u"GetForEditor"_s, [&](Kvs& k) { return QVariant(k.GetForEditor(int(number(0)))); }},
-        {u"Run"_s, [&](Kvs& k) {
-             k.Run(text(0), qint32(number(1)), text(2), args.value(3).toBool());
+    static const QHash<QString, Method> kMethods = {
+        {u"DoPause"_s, [](Kvs& k, Args) { k.DoPause(); return QVariant(); }},
+        {u"DoStop"_s, [](Kvs& k, Args) { k.DoStop(); return QVariant(); }},
+        {u"GetErrLine"_s, [](Kvs& k, Args) { return QVariant(k.GetErrLine()); }},
+        {u"GetErrWord"_s, [](Kvs& k, Args) { return QVariant(k.GetErrWord()); }},
+        {u"GetStatus"_s, [](Kvs& k, Args) { return QVariant(int(k.GetStatus())); }},
+        {u"GetFunc"_s, [](Kvs& k, Args a) { return QVariant(k.GetFunc(ArgText(a, 0))); }},
+        {u"GetObjName"_s, [](Kvs& k, Args a) {
+             return QVariant(k.GetObjName(quint64(ArgNumber(a, 0))));
+         }},
+        {u"GetForEditor"_s, [](Kvs& k, Args a) {
+             return QVariant(k.GetForEditor(int(ArgNumber(a, 0))));
+         }},
+        {u"Run"_s, [](Kvs& k, Args a) {
+             k.Run(ArgText(a, 0), qint32(ArgNumber(a, 1)), ArgText(a, 2), a.value(3).toBool());
              return QVariant();
          }},
-        {u"RunComnd"_s, [&](Kvs& k) { k.RunComnd(text(0)); return QVariant(); }},
-        {u"RunFile"_s, [&](Kvs& k) {
-             k.RunFile(text(0), qint32(number(1)), args.value(2).toBool());
+        {u"RunComnd"_s, [](Kvs& k, Args a) { k.RunComnd(ArgText(a, 0)); return QVariant(); }},
+        {u"RunFile"_s, [](Kvs& k, Args a) {
+             k.RunFile(ArgText(a, 0), qint32(ArgNumber(a, 1)), a.value(2).toBool());
              return QVariant();
          }},
-        {u"GetSetInfo"_s, [&](Kvs& k) { return k.GetSetInfo(text(0), text(1)); }},
-        {u"SetObj"_s, [&](Kvs& k) { k.SetObj(quint64(number(0))); return QVariant(); }},
-        {u"ErrMessage"_s, [&](Kvs& k) {
-             k.ErrMessage(text(0), int(number(1)), int(number(2)), text(3));
+        {u"GetSetInfo"_s, [](Kvs& k, Args a) { return k.GetSetInfo(ArgText(a, 0), ArgText(a, 1)); }},
+        {u"SetObj"_s, [](Kvs& k, Args a) { k.SetObj(quint64(ArgNumber(a, 0))); return QVariant(); }},
+        {u"ErrMessage"_s, [](Kvs& k, Args a) {
+             k.ErrMessage(ArgText(a, 0), int(ArgNumber(a, 1)), int(ArgNumber(a, 2)), ArgText(a, 3));
              return QVariant();
          }},
     };
     // clang-format on
-    const auto it = methods.find(name);
-    if (found) *found = it != methods.end();
-    return it == methods.end() ? QVariant() : it.value()(*this);
+    const auto it = kMethods.find(name);
+    if (found) *found = it != kMethods.end();
+    return it == kMethods.end() ? QVariant() : it.value()(*this, args);
 }
 
 } // namespace kvs
