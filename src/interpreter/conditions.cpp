@@ -270,16 +270,12 @@ bool Kvs::ParseComparison(const QString& condition, int defaultCode) {
     const QString key = defaultCode == 0
                             ? condition
                             : QChar(0x0001) + QString::number(defaultCode) + u'|' + condition;
-    auto cached = comparisonCache_.find(key);
-    if (cached == comparisonCache_.end()) {
-        if (comparisonCache_.size() >= 20000) comparisonCache_.clear();
-        // Keys of other codes start with U+0001, which the text of a line never holds.
-        cached = comparisonCache_
-                     .emplace(key, std::make_shared<ParsedComparison>(
-                                       AnalyseComparison(condition, defaultCode)))
-                     .first;
-    }
-    const std::shared_ptr<ParsedComparison> parsed = cached->second;
+    const std::shared_ptr<ParsedComparison>* cached = comparisonCache_.Find(key);
+    // Keys of other codes start with U+0001, which the text of a line never holds.
+    if (!cached)
+        cached = &comparisonCache_.Insert(
+            key, std::make_shared<ParsedComparison>(AnalyseComparison(condition, defaultCode)));
+    const std::shared_ptr<ParsedComparison> parsed = *cached;
     if (!parsed->valid) {
         ReportError(3, kIconWarning);
         return false;

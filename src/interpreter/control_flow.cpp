@@ -63,9 +63,8 @@ bool Kvs::BuildIfTable(ProgramRecord& program) {
 }
 
 void Kvs::IfStatement(const QString& object, qint32 lineIndex, qint32 program) {
-    auto cached = ifCache_.find(object);
-    if (cached == ifCache_.end()) {
-        if (ifCache_.size() >= 20000) ifCache_.clear();
+    const std::shared_ptr<const ParsedIf>* cached = ifCache_.Find(object);
+    if (!cached) {
         ParsedIf parsed;
         const qsizetype nara = object.indexOf(u"なら");
         parsed.hasNara = nara >= 0;
@@ -95,11 +94,10 @@ void Kvs::IfStatement(const QString& object, qint32 lineIndex, qint32 program) {
             parsed.elseBlank = TrimBlanks(parsed.elsePart).isEmpty();
             parsed.oneLine = !parsed.thenBlank || !parsed.elseBlank;
         }
-        cached =
-            ifCache_.emplace(object, std::make_shared<const ParsedIf>(std::move(parsed))).first;
+        cached = &ifCache_.Insert(object, std::make_shared<const ParsedIf>(std::move(parsed)));
     }
     // Held: running the statement may clear the cache.
-    const std::shared_ptr<const ParsedIf> held = cached->second;
+    const std::shared_ptr<const ParsedIf> held = *cached;
     const ParsedIf& parts = *held;
     if (!parts.hasNara) {
         ReportError(2, kIconInformation);

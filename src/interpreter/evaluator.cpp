@@ -296,7 +296,7 @@ double Kvs::EvaluateNumber(const QString& text, VariableLookupCache* cache) {
     // cache is only ever filled for plain names.
     const Variable* v = nullptr;
     if (cache && LookupStillValid(*cache))
-        v = cache->variable;
+        v = CachedVariable(*cache);
     else if (IsPlainName(text))
         v = cache ? FindVariable(text, *cache) : FindVariable(text);
     if (v)
@@ -306,13 +306,10 @@ double Kvs::EvaluateNumber(const QString& text, VariableLookupCache* cache) {
 
 QString Kvs::EvaluateValue(const QString& input, std::optional<double>* number) {
     std::shared_ptr<TermForm> form;
-    if (const auto it = termCache_.find(input); it != termCache_.end()) {
-        form = it->second;
-    } else {
-        if (termCache_.size() >= 50000) termCache_.clear();
-        form = std::make_shared<TermForm>(ClassifyTerm(input));
-        termCache_.emplace(input, form);
-    }
+    if (const auto* cached = termCache_.Find(input))
+        form = *cached;
+    else
+        form = termCache_.Insert(input, std::make_shared<TermForm>(ClassifyTerm(input)));
     if (form->kind == TermForm::Literal) return form->text;
 
     // Evaluation that nests too deeply stops with the out-of-stack-space error; until the
@@ -432,8 +429,7 @@ QString Kvs::EvaluateTerm(TermForm& form) {
 }
 
 std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
-    if (const auto it = arithmeticCache_.find(text); it != arithmeticCache_.end())
-        return it->second;
+    if (const auto* cached = arithmeticCache_.Find(text)) return *cached;
 
     // Tokenise: operators get blanks around them; a call keeps its brackets and operators.
     QString out;
@@ -517,10 +513,7 @@ std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
         stack.pop_back();
     }
     // Long or many expressions (texts a script builds as it runs) are not all kept.
-    if (text.size() <= 4096) {
-        if (arithmeticCache_.size() >= 20000) arithmeticCache_.clear();
-        arithmeticCache_.emplace(text, postfix);
-    }
+    if (text.size() <= 4096) arithmeticCache_.Insert(text, postfix);
     return postfix;
 }
 

@@ -99,13 +99,13 @@ void Kvs::Reset() {
     Error = ErrorState();
     ProcedureVariables = nullptr;
     ActiveNameTable = 0;
-    arithmeticCache_.clear();
-    statementCache_.clear();
-    termCache_.clear();
+    arithmeticCache_.Clear();
+    statementCache_.Clear();
+    termCache_.Clear();
     indexedTargets_.clear();
     positionalArguments_.clear();
-    comparisonCache_.clear();
-    ifCache_.clear();
+    comparisonCache_.Clear();
+    ifCache_.Clear();
     globals_ = std::make_unique<VariableTable>();
     procedures_.Clear();
     retiredPrograms_.clear();
@@ -174,13 +174,10 @@ void Kvs::Run(const QString& program, qint32 flag, const QString& fileName, bool
 }
 
 std::shared_ptr<LineRecord> Kvs::ParsedStatement(const QString& text) {
-    if (const auto it = statementCache_.find(text); it != statementCache_.end()) return it->second;
+    if (const auto* cached = statementCache_.Find(text)) return *cached;
     auto record = std::make_shared<LineRecord>(ParseLine(text, Settings));
     // Long texts (the prefixes of a long line of statements) are not kept.
-    if (text.size() <= 1024) {
-        if (statementCache_.size() >= 20000) statementCache_.clear();
-        statementCache_.emplace(text, record);
-    }
+    if (text.size() <= 1024) statementCache_.Insert(text, record);
     return record;
 }
 

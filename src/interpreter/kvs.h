@@ -8,6 +8,7 @@
 #include "interpreter/object_host.h"
 #include "interpreter/records.h"
 #include "interpreter/system_service.h"
+#include "interpreter/text_cache.h"
 #include "interpreter/variables.h"
 
 #include <QHash>
@@ -272,23 +273,29 @@ public:
     // A lookup holds while no variable came or went in the three tables it searched.
     bool LookupStillValid(const VariableLookupCache& cache) const {
         return cache.epoch == VariableTable::LookupEpoch() &&
-               cache.procedureScope == ProcedureVariables && cache.program == CurrentProgram &&
+               cache.procedureShape == (ProcedureVariables ? ProcedureVariables->Shape() : 0) &&
+               cache.program == CurrentProgram &&
                cache.globalGeneration == globals_->Generation() &&
-               cache.procedureGeneration ==
-                   (ProcedureVariables ? ProcedureVariables->Generation() : 0) &&
                cache.fileGeneration == FileGeneration();
     }
+    // The variable a still valid lookup found (null: none).
+    Variable* CachedVariable(const VariableLookupCache& cache) const {
+        return cache.procedureIndex >= 0 ? &ProcedureVariables->At(cache.procedureIndex)
+                                         : cache.variable;
+    }
     Variable* FindVariable(const QString& name, VariableLookupCache& cache) {
-        if (LookupStillValid(cache)) return cache.variable;
-        cache.variable = FindVariable(name);
+        if (LookupStillValid(cache)) return CachedVariable(cache);
+        cache.procedureIndex = ProcedureVariables ? ProcedureVariables->IndexOf(name) : -1;
+        cache.variable = cache.procedureIndex >= 0 ? nullptr : FindOutsideProcedure(name);
         cache.epoch = VariableTable::LookupEpoch();
-        cache.procedureScope = ProcedureVariables;
-        cache.procedureGeneration = ProcedureVariables ? ProcedureVariables->Generation() : 0;
+        cache.procedureShape = ProcedureVariables ? ProcedureVariables->Shape() : 0;
         cache.fileGeneration = FileGeneration();
         cache.globalGeneration = globals_->Generation();
         cache.program = CurrentProgram;
-        return cache.variable;
+        return CachedVariable(cache);
     }
+    // The variable of that name in the file or global scope.
+    Variable* FindOutsideProcedure(const QString& name);
     // The generation of the current program's file variables (0: none yet).
     quint64 FileGeneration() const {
         if (size_t(CurrentProgram) >= Context.Programs.size()) return 0;
@@ -423,8 +430,8 @@ private:
     std::unique_ptr<SystemService> nullSystem_;
     std::unique_ptr<VariableTable> globals_;
     ProcedureTable procedures_;
-    std::unordered_map<QString, std::shared_ptr<LineRecord>, NameHash> statementCache_;
-    std::unordered_map<QString, std::shared_ptr<TermForm>, NameHash> termCache_;
+    TextCache<std::shared_ptr<LineRecord>> statementCache_{20000};
+    TextCache<std::shared_ptr<TermForm>> termCache_{50000};
     std::unordered_map<QString, IndexedTarget, NameHash> indexedTargets_;
     // Positional call arguments cut once per argument text.
     std::unordered_map<QString, QStringList, NameHash> positionalArguments_;
@@ -434,9 +441,9 @@ private:
     void GiveBackTable(std::unique_ptr<VariableTable> table);
     // Held by shared pointer: an entry stays alive while it is used even if evaluation
     // clears the cache.
-    std::unordered_map<QString, std::shared_ptr<ParsedComparison>, NameHash> comparisonCache_;
-    std::unordered_map<QString, std::shared_ptr<const ParsedIf>, NameHash> ifCache_;
-    std::unordered_map<QString, std::shared_ptr<Postfix>, NameHash> arithmeticCache_;
+    TextCache<std::shared_ptr<ParsedComparison>> comparisonCache_{20000};
+    TextCache<std::shared_ptr<const ParsedIf>> ifCache_{20000};
+    TextCache<std::shared_ptr<Postfix>> arithmeticCache_{20000};
     int evaluationDepth_ = 0;
     bool evaluationOverflow_ = false;
     quint64 stepLimit_ = 0;

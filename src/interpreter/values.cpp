@@ -66,8 +66,8 @@ QString ReplaceItem(const QString& list, qint64 n, const QString& item) {
 std::optional<qint64> Kvs::QuickIndex(const QString& index, VariableLookupCache* cache) {
     // A plain variable or a number of plain digits, without separators or brackets.
     std::optional<double> number;
-    if (cache && LookupStillValid(*cache) && cache->variable) {
-        number = cache->variable->Number();
+    if (const Variable* v = cache && LookupStillValid(*cache) ? CachedVariable(*cache) : nullptr) {
+        number = v->Number();
     } else if (IsPlainName(index)) {
         if (const Variable* v = cache ? FindVariable(index, *cache) : FindVariable(index))
             number = v->Number();
@@ -90,6 +90,10 @@ QStringList Kvs::IndexPieces(const QString& index) {
 Variable* Kvs::FindVariable(const QString& name) {
     if (ProcedureVariables)
         if (Variable* v = ProcedureVariables->Find(name)) return v;
+    return FindOutsideProcedure(name);
+}
+
+Variable* Kvs::FindOutsideProcedure(const QString& name) {
     if (size_t(CurrentProgram) < Context.Programs.size()) {
         if (VariableTable* file = Context.Programs[size_t(CurrentProgram)]->FileVariables.get())
             if (Variable* v = file->Find(name)) return v;

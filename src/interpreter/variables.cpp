@@ -3,6 +3,7 @@
 #include "interpreter/entry_table.h"
 #include "interpreter/numerics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvs {
@@ -127,8 +128,66 @@ const Variable* VariableTable::Find(const QString& name) const {
     return it == byKey_.end() ? nullptr : it->second;
 }
 
+qsizetype VariableTable::IndexOf(const QString& name) const {
+    if (vars_.empty() || name.isEmpty()) return -1;
+    if (vars_.size() <= kScanLimit) {
+        const FoldedEqual equal;
+        for (auto i = qsizetype(vars_.size()) - 1; i >= 0; --i)
+            if (equal(vars_[size_t(i)].Name, name)) return i;
+        return -1;
+    }
+    const auto it = byKey_.find(name);
+    if (it == byKey_.end()) return -1;
+    return qsizetype(std::find_if(vars_.begin(), vars_.end(),
+                                  [&](const Variable& v) { return &v == it->second; }) -
+                     vars_.begin());
+}
+
+namespace {
+
+// Shapes are interned: one id for each name added to each shape, ids never reused. The
+// names that recently extended a shape are remembered by their text's identity first, as
+// every call of a procedure makes its parameters from the same strings.
+struct ShapeKey {
+    quint64 parent;
+    QString name;
+    bool operator==(const ShapeKey& o) const {
+        return parent == o.parent && FoldedEqual()(name, o.name);
+    }
+};
+struct ShapeKeyHash {
+    size_t operator()(const ShapeKey& k) const noexcept {
+        return FoldedHash()(k.name) ^ (k.parent * 0x9E3779B97F4A7C15ull);
+    }
+};
+struct RecentShape {
+    quint64 parent = 0;
+    QString name;
+    quint64 shape = 0;
+};
+
+quint64 ExtendShape(quint64 parent, const QString& name) {
+    static std::unordered_map<ShapeKey, quint64, ShapeKeyHash> shapes;
+    static RecentShape recent[64];
+    static quint64 lastShape = 0;
+    const size_t slot = (size_t(quintptr(name.constData())) >> 4 ^ parent) & 63;
+    RecentShape& r = recent[slot];
+    // Only strings that own their characters: their identity stands for their text.
+    if (r.parent == parent && r.name.constData() == name.constData() &&
+        r.name.size() == name.size() && name.data_ptr().isMutable())
+        return r.shape;
+    if (shapes.size() >= (size_t(1) << 16)) shapes.clear(); // later ids stay new
+    auto [it, added] = shapes.try_emplace(ShapeKey{parent, name}, 0);
+    if (added) it->second = ++lastShape;
+    r = RecentShape{parent, name, it->second};
+    return it->second;
+}
+
+} // namespace
+
 Variable& VariableTable::Create(const QString& name) {
     NewGeneration();
+    shape_ = ExtendShape(shape_, name);
     Variable& v = vars_.emplace_back();
     v.Name = name;
     if (vars_.size() == kScanLimit + 1) {
@@ -144,6 +203,7 @@ void VariableTable::Clear() {
     if (vars_.empty()) return;
     ++g_variableEpoch;
     NewGeneration();
+    shape_ = 0;
     if (!byKey_.empty()) byKey_.clear();
     vars_.clear();
 }

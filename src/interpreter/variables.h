@@ -95,9 +95,15 @@ public:
     // Differs from every value this or any other table had before whenever a variable of
     // this table is created or removed: a name may then mean another variable.
     quint64 Generation() const { return generation_; }
+    // Names the sequence of names the table holds, in creation order and without regard to
+    // case: tables of equal shape find every name at the same position. 0 when empty.
+    quint64 Shape() const { return shape_; }
 
     Variable* Find(const QString& name);
     const Variable* Find(const QString& name) const;
+    // The position of the variable of that name (-1 when none).
+    qsizetype IndexOf(const QString& name) const;
+    Variable& At(qsizetype index) { return vars_[size_t(index)]; }
     Variable& Create(const QString& name); // a new empty variable (replaces nothing)
     Variable& FindOrCreate(const QString& name);
     // Removes every variable (the table can be used again).
@@ -114,18 +120,21 @@ private:
     std::deque<Variable> vars_;
     std::unordered_map<QString, Variable*, FoldedHash, FoldedEqual> byKey_; // ignoring case
     quint64 generation_ = 0;
+    quint64 shape_ = 0;
 };
 
-// Where a name was last found: valid while the epoch, the procedure variables and the
-// program are the same.
+// Where a name was last found: valid while the epoch, the shape of the procedure variables
+// and the program are the same and no file or global variable came or went. A variable of
+// the procedure is remembered by its position, so that the lookup serves every call of a
+// procedure (recursive ones too) whose variables were made in the same order.
 struct VariableLookupCache {
     quint64 epoch = ~quint64(0);
-    const void* procedureScope = nullptr;
-    quint64 procedureGeneration = 0;
+    quint64 procedureShape = 0;
     quint64 fileGeneration = 0;
     quint64 globalGeneration = 0;
     qint32 program = -1;
-    Variable* variable = nullptr;
+    qsizetype procedureIndex = -1; // the position in the procedure variables, -1 elsewhere
+    Variable* variable = nullptr;  // a file or global variable, or none
 };
 
 // The list escape form of array items ("{" "}" "、" "," "，" CR LF) and its decoding.
