@@ -386,7 +386,7 @@ QString Kvs::EvaluateTerm(TermForm& form) {
         // A call known to be a user procedure's while no function or procedure came.
         if (form.procedure && form.procedureVersion == procedures_.Version() &&
             form.functionCount == qsizetype(Functions.Entries().size())) {
-            CallProcedure(form.procedure, form.args, nullptr);
+            CallProcedure(form.procedure, form.args, nullptr, &form.bound);
             return LastResult;
         }
     } else {
@@ -418,7 +418,7 @@ QString Kvs::EvaluateTerm(TermForm& form) {
             form.procedureVersion = procedures_.Version();
             form.functionCount = qsizetype(Functions.Entries().size());
         }
-        CallProcedure(std::move(procedure), form.args, nullptr);
+        CallProcedure(std::move(procedure), form.args, nullptr, hasArgs ? &form.bound : nullptr);
         return LastResult;
     }
     if (hasArgs) ReportError(6, kIconInformation, form.text);

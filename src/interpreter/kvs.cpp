@@ -103,7 +103,6 @@ void Kvs::Reset() {
     statementCache_.Clear();
     termCache_.Clear();
     indexedTargets_.clear();
-    positionalArguments_.clear();
     comparisonCache_.Clear();
     ifCache_.Clear();
     globals_ = std::make_unique<VariableTable>();

@@ -74,6 +74,23 @@ struct ProcedureInfo {
     // The parameter list, parsed once; false when it is malformed.
     std::vector<ProcedureParameter> Parameters;
     bool ParametersValid = true;
+    // Worked out from the parameters once: whether any is positional, the particles of the
+    // others in order, and whether no two share a name.
+    bool Positional = false;
+    QStringList Particles;
+    bool DistinctNames = true;
+};
+
+// The argument phrases of one call site, cut for one procedure: each with whether it is a
+// plain name (a variable's value is taken as it is) and where that name was last found.
+struct BoundArgument {
+    QString phrase;
+    bool plain = false;
+    mutable VariableLookupCache lookup;
+};
+struct BoundArguments {
+    std::shared_ptr<const ProcedureInfo> procedure; // kept alive: its address identifies it
+    std::vector<BoundArgument> pieces;
 };
 
 // A condition analysed once: where its operands are and which comparison it is.
@@ -163,10 +180,12 @@ struct TermForm {
     bool plain = false; // a plain name: looked up as a variable first
     VariableLookupCache lookup;
     VariableLookupCache argsLookup; // a call's argument as a variable index
-    // A call of a user procedure, as found for these versions of the tables.
+    // A call of a user procedure, as found for these versions of the tables, and its
+    // arguments as cut for that procedure.
     std::shared_ptr<const ProcedureInfo> procedure;
     quint64 procedureVersion = ~quint64(0);
     qsizetype functionCount = -1;
+    std::shared_ptr<const BoundArguments> bound;
 };
 
 class Kvs {
@@ -327,8 +346,10 @@ public:
     // Calls a script procedure: as a command (with its line) or as a function (with its
     // argument text). False when no procedure has that name.
     bool CallProcedure(const QString& name, const QString& argumentText, LineRecord* commandLine);
+    // A call site may keep the arguments as cut for the procedure in `site`.
     bool CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QString& argumentText,
-                       LineRecord* commandLine);
+                       LineRecord* commandLine,
+                       std::shared_ptr<const BoundArguments>* site = nullptr);
     // Runs an event procedure (no parameters); false when there is none.
     bool RunEventProcedure(const QString& name, quint64 objectId = 0);
     const ProcedureInfo* FindProcedure(const QString& name) const { return procedures_.Find(name); }
@@ -433,8 +454,9 @@ private:
     TextCache<std::shared_ptr<LineRecord>> statementCache_{20000};
     TextCache<std::shared_ptr<TermForm>> termCache_{50000};
     std::unordered_map<QString, IndexedTarget, NameHash> indexedTargets_;
-    // Positional call arguments cut once per argument text.
-    std::unordered_map<QString, QStringList, NameHash> positionalArguments_;
+    std::shared_ptr<const BoundArguments> BindArguments(std::shared_ptr<const ProcedureInfo> found,
+                                                        const QString& argumentText,
+                                                        LineRecord* commandLine);
     // Procedure variable tables kept for reuse by later calls.
     std::vector<std::unique_ptr<VariableTable>> spareTables_;
     std::unique_ptr<VariableTable> TakeTable();

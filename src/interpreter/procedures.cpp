@@ -119,8 +119,21 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
         CurrentLine = savedLine;
         CurrentProgram = savedProgram;
         if (invalid) return;
-        ProcedureInfo info{name, params, qint32(i + 1), index, {}, true};
+        ProcedureInfo info;
+        info.Name = name;
+        info.Value = params;
+        info.FuncPnt = qint32(i + 1);
+        info.Num = index;
         info.ParametersValid = ParseParameters(params, info.Parameters);
+        for (size_t a = 0; a < info.Parameters.size(); ++a) {
+            const Parameter& p = info.Parameters[a];
+            if (p.Particle.isEmpty())
+                info.Positional = true;
+            else
+                info.Particles.append(p.Particle);
+            for (size_t b = 0; b < a; ++b)
+                if (FoldedEqual()(info.Parameters[b].Name, p.Name)) info.DistinctNames = false;
+        }
         procedures_.Add(std::move(info));
     }
 }
@@ -130,7 +143,7 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
 }
 
 bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QString& argumentText,
-                        LineRecord* commandLine) {
+                        LineRecord* commandLine, std::shared_ptr<const BoundArguments>* site) {
     // Held while the body runs: the table may change meanwhile.
     if (!found) return false;
     const ProcedureInfo& entry = *found;
@@ -147,57 +160,40 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
     // Every call has its own procedure variables (parameters and "ここだけの変数").
     std::unique_ptr<VariableTable> locals = TakeTable();
     const std::vector<Parameter>& params = entry.Parameters;
-    std::vector<QString> remembered; // phrases that named variables (copy-back)
+    // The arguments as cut for this procedure, and which of them named a variable (the
+    // copy-back's targets).
+    std::shared_ptr<const BoundArguments> bound;
+    std::vector<bool> named;
+    const bool copyBack = entry.Name.startsWith(u'!');
     if (!entry.Value.isEmpty()) {
         if (!entry.ParametersValid) {
             ReportErrorText(
                 QStringLiteral("手順の（ ）で囲まれた必要な情報の指定が正しくありません。"), 99,
                 kIconWarning);
+            GiveBackTable(std::move(locals));
             return true;
         }
-        bool positional = false;
-        QStringList particles;
-        for (const Parameter& p : params) {
-            if (p.Particle.isEmpty())
-                positional = true;
-            else
-                particles.append(p.Particle);
-        }
-        QStringList phrases;
-        if (positional) {
-            QString text = argumentText;
-            if (commandLine) {
-                static const QStringList kWo{QStringLiteral("を")};
-                text = GetArguments(*commandLine, kWo)[0];
-            }
-            auto cut = positionalArguments_.find(text);
-            if (cut == positionalArguments_.end()) {
-                QString list = text;
-                list.replace(u'、', u',').replace(u'，', u',');
-                QStringList pieces;
-                for (const QString& piece : SplitListRaw(list))
-                    pieces.append(TrimBlanks(piece));
-                if (positionalArguments_.size() >= 20000) positionalArguments_.clear();
-                cut = positionalArguments_.emplace(text, std::move(pieces)).first;
-            }
-            phrases = cut->second;
-        } else if (commandLine) {
-            phrases = GetArguments(*commandLine, particles);
+        // A call site keeps its arguments cut while it calls the same procedure.
+        if (site && *site && (*site)->procedure == found) {
+            bound = *site;
         } else {
-            phrases = OrderArgumentsByParticles(argumentText, particles, int(particles.size()));
+            bound = BindArguments(found, argumentText, commandLine);
+            if (site) *site = bound;
         }
-        remembered.resize(params.size());
+        static const BoundArgument kMissing;
+        if (copyBack) named.assign(params.size(), false);
         for (size_t i = 0; i < params.size(); ++i) {
-            const QString phrase =
-                qsizetype(i) < phrases.size() ? phrases[qsizetype(i)] : QString();
-            Variable& parameter = locals->FindOrCreate(params[i].Name);
+            const BoundArgument& argument = i < bound->pieces.size() ? bound->pieces[i] : kMissing;
+            Variable& parameter = entry.DistinctNames ? locals->Create(params[i].Name)
+                                                      : locals->FindOrCreate(params[i].Name);
             // Only a plain name can name a variable (the copy-back's target).
-            if (const Variable* v = IsPlainName(phrase) ? FindVariable(phrase) : nullptr) {
+            if (const Variable* v =
+                    argument.plain ? FindVariable(argument.phrase, argument.lookup) : nullptr) {
                 parameter.SetFrom(*v);
-                remembered[i] = phrase;
+                if (copyBack) named[i] = true;
             } else {
                 std::optional<double> number;
-                QString value = EvaluateValue(phrase, &number);
+                QString value = EvaluateValue(argument.phrase, &number);
                 if (number)
                     parameter.SetNumber(*number);
                 else
@@ -213,6 +209,7 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
                 QStringLiteral("に情報を指定したい場合は、手順名の後に（ "
                                "）を使って必要な情報を指定してください。"),
             999, kIconWarning, name());
+        GiveBackTable(std::move(locals));
         return true;
     }
 
@@ -223,19 +220,47 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
     VariableTable* const finished = ProcedureVariables;
     ProcedureVariables = callerLocals;
 
-    if (entry.Name.startsWith(u'!') && finished) {
-        for (size_t i = 0; i < params.size(); ++i) {
-            if (remembered[i].isEmpty()) continue;
+    if (copyBack && finished) {
+        for (size_t i = 0; i < named.size(); ++i) {
+            if (!named[i]) continue;
+            const QString& target = bound->pieces[i].phrase;
             const Variable* v = finished->Find(params[i].Name);
             if (!v) continue;
             QString value = v->Text();
             if (const qsizetype nul = value.indexOf(QChar(0)); nul >= 0) value.truncate(nul);
-            if (value != StripEnclosing(remembered[i], u'「', u'」'))
-                AssignVariable(remembered[i], value);
+            if (value != StripEnclosing(target, u'「', u'」')) AssignVariable(target, value);
         }
     }
     GiveBackTable(std::move(locals));
     return true;
+}
+
+std::shared_ptr<const BoundArguments> Kvs::BindArguments(
+    std::shared_ptr<const ProcedureInfo> found, const QString& argumentText,
+    LineRecord* commandLine) {
+    const ProcedureInfo& entry = *found;
+    QStringList phrases;
+    if (entry.Positional) {
+        QString text = argumentText;
+        if (commandLine) {
+            static const QStringList kWo{QStringLiteral("を")};
+            text = GetArguments(*commandLine, kWo)[0];
+        }
+        text.replace(u'、', u',').replace(u'，', u',');
+        for (const QString& piece : SplitListRaw(text))
+            phrases.append(TrimBlanks(piece));
+    } else if (commandLine) {
+        phrases = GetArguments(*commandLine, entry.Particles);
+    } else {
+        phrases = OrderArgumentsByParticles(argumentText, entry.Particles,
+                                            int(entry.Particles.size()));
+    }
+    auto bound = std::make_shared<BoundArguments>();
+    bound->procedure = std::move(found);
+    bound->pieces.reserve(size_t(phrases.size()));
+    for (const QString& phrase : std::as_const(phrases))
+        bound->pieces.push_back(BoundArgument{phrase, IsPlainName(phrase), {}});
+    return bound;
 }
 
 std::unique_ptr<VariableTable> Kvs::TakeTable() {
