@@ -169,7 +169,7 @@ void CmdLoop(LineRecord& line, RunContext& ctx) {
         if (hasCount && !(double(pass) + 1 <= count)) break;
         if (!kvs.CountStep()) break; // a step budget also bounds empty loops
         if (endless) kvs.ProcessEvents();
-        if (each) kvs.LastResult = DecodeItem(items[qsizetype(pass)]);
+        if (each) kvs.SetLastResult(DecodeItem(items[qsizetype(pass)]));
         if (oneLine) {
             if (kvs.StopRequested || kvs.ExitRequested || kvs.LeaveLoop) break;
             for (LineRecord& statement : statements) {
@@ -328,7 +328,7 @@ void CmdLeave(LineRecord& line, RunContext& ctx) {
     static constexpr QStringView kLoop = u"繰り返し";
     const QStringList& args = kvs.GetArguments(line, particles);
     const QString what = args[0].isEmpty() ? args[1] : args[0];
-    if (!args[2].isEmpty()) kvs.LastResult = kvs.EvaluateValue(args[2]);
+    if (!args[2].isEmpty()) kvs.SetLastResultFrom(args[2], &line.Lookups[0]);
     if (what == kIf)
         kvs.LeaveIf = true;
     else if (what == kLoop)

@@ -53,7 +53,7 @@ void CmdCalculate(LineRecord& line, RunContext& ctx) {
     const QString phrase = kvs.GetArguments(line, particles)[0];
     const Variable* var = kvs.FindVariable(phrase);
     const QString expression = var ? var->Text() : phrase;
-    kvs.LastResult = num::NumberToText(kvs.EvaluateArithmetic(expression));
+    kvs.SetLastResultNumber(kvs.EvaluateArithmetic(expression));
 }
 
 void CmdSwap(LineRecord& line, RunContext& ctx) {

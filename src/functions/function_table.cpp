@@ -32,7 +32,7 @@ constexpr FunctionRow kFunctionRows[] = {
 // "応答" / "それ": the last answer; "オブジェクト" when it was an object.
 void FnAnswer(QString& result, const QString&, Kvs& kvs) {
     result =
-        kvs.LastResult == QString(kSplitMark) ? QStringLiteral("オブジェクト") : kvs.LastResult;
+        kvs.LastResult() == QString(kSplitMark) ? QStringLiteral("オブジェクト") : kvs.LastResult();
 }
 
 // The data of the last window event.

@@ -368,14 +368,14 @@ QString Kvs::EvaluateValue(const QString& input, std::optional<double>* number) 
         return EvaluateValue(form->text);
     case TermForm::Call:
     case TermForm::Name:
-        return EvaluateTerm(*form);
+        return EvaluateTerm(*form, number);
     default:
         return form->text;
     }
 }
 
 // Steps 7 to 12 of evaluation: calls, indexed names and plain names.
-QString Kvs::EvaluateTerm(TermForm& form) {
+QString Kvs::EvaluateTerm(TermForm& form, std::optional<double>* number) {
     const bool hasArgs = form.kind == TermForm::Call;
     const QString& name = form.name;
     if (hasArgs) {
@@ -387,11 +387,14 @@ QString Kvs::EvaluateTerm(TermForm& form) {
         if (form.procedure && form.procedureVersion == procedures_.Version() &&
             form.functionCount == qsizetype(Functions.Entries().size())) {
             CallProcedure(form.procedure, form.args, nullptr, &form.bound);
-            return LastResult;
+            return TakeLastResult(number);
         }
     } else {
         if (form.plain) {
-            if (const Variable* v = FindVariable(name, form.lookup)) return v->Text();
+            if (const Variable* v = FindVariable(name, form.lookup)) {
+                if (number && (*number = v->HeldNumber())) return QString();
+                return v->Text();
+            }
         }
         if (!form.plain || name.contains(u'の')) {
             bool notFound = true;
@@ -419,13 +422,39 @@ QString Kvs::EvaluateTerm(TermForm& form) {
             form.functionCount = qsizetype(Functions.Entries().size());
         }
         CallProcedure(std::move(procedure), form.args, nullptr, hasArgs ? &form.bound : nullptr);
-        return LastResult;
+        return TakeLastResult(number);
     }
     if (hasArgs) ReportError(6, kIconInformation, form.text);
     if (Error.Mode == kErrorReport)
         ReportErrorText(QStringLiteral("%1は、変数ですが何も保存されていません"), 0, kIconQuestion,
                         form.text);
     return form.text;
+}
+
+QString Kvs::TakeLastResult(std::optional<double>* number) {
+    if (number && (*number = result_.HeldNumber())) return QString();
+    return result_.Text();
+}
+
+void Kvs::SetLastResultFrom(const QString& text, VariableLookupCache* lookup) {
+    EvaluateInto(result_, text, IsPlainName(text), lookup);
+}
+
+const Variable* Kvs::EvaluateInto(Variable& target, const QString& text, bool plain,
+                                  VariableLookupCache* lookup) {
+    if (plain) {
+        if (const Variable* v = lookup ? FindVariable(text, *lookup) : FindVariable(text)) {
+            if (v != &target) target.SetFrom(*v);
+            return v;
+        }
+    }
+    std::optional<double> number;
+    QString value = EvaluateValue(text, &number);
+    if (number)
+        target.SetNumber(*number);
+    else
+        target.Set(std::move(value));
+    return nullptr;
 }
 
 std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
@@ -525,7 +554,10 @@ double Kvs::OperandValue(const PostfixToken& token) {
             return n ? *n : 0.0;
         }
     }
-    const auto n = num::ParseNumber(EvaluateValue(token.text));
+    std::optional<double> number;
+    const QString text = EvaluateValue(token.text, &number);
+    if (number) return *number;
+    const auto n = num::ParseNumber(text);
     return n ? *n : 0.0;
 }
 

@@ -117,7 +117,7 @@ void Kvs::Reset() {
     ExitRequested = false;
     JumpRequested = false;
     RunState = kRunning;
-    LastResult.clear();
+    result_.Set(QString());
     steps_ = 0;
 }
 

@@ -415,7 +415,20 @@ public:
     qint32 RunMode = kRunModeScript;
     LineRecord LastStatement;
     ErrorState Error;
-    QString LastResult;
+    // The value the last procedure call or value-giving command left ("それ"). A whole
+    // number is kept as a number until its text is read.
+    const QString& LastResult() const { return result_.Text(); }
+    void SetLastResult(const QString& value) { result_.Set(value); }
+    void SetLastResultNumber(double value) { result_.SetNumber(value); }
+    // Evaluates a text as the last result (see EvaluateInto).
+    void SetLastResultFrom(const QString& text, VariableLookupCache* lookup = nullptr);
+    // Evaluates a text into a variable: the variable a plain name names is taken as it is
+    // (that variable is given back), any other value as evaluation gives it, an arithmetic
+    // one as its number. `lookup` remembers where the plain name was found.
+    const Variable* EvaluateInto(Variable& target, const QString& text, bool plain,
+                                 VariableLookupCache* lookup = nullptr);
+    // The last result as evaluation gives it: its number when one is asked for and held.
+    QString TakeLastResult(std::optional<double>* number);
     QString ProgramTitle = QStringLiteral("Kavuno");
     QString CurrentFileName;
     QString CommandLineValue;
@@ -436,7 +449,7 @@ private:
     void AssignInPlaceOrEvaluate(LineRecord& line);
     std::shared_ptr<Postfix> CompileArithmetic(const QString& text);
     double OperandValue(const PostfixToken& token);
-    QString EvaluateTerm(TermForm& form);
+    QString EvaluateTerm(TermForm& form, std::optional<double>* number);
     // Whether the stack is nearly used up (keeping `margin` bytes more in reserve).
     bool StackIsLow(size_t margin = 0) const;
     // Procedure calls and script files stop this much before statements do.
@@ -477,6 +490,7 @@ private:
     std::vector<std::unique_ptr<ProgramRecord>> retiredPrograms_;
     int lastProgress_ = -1;
     bool DispatchToHost(LineRecord& line); // the stack ran low: procedures return to the main flow
+    Variable result_;
     const char* stackBase_ = nullptr;
     size_t stackLimit_ = 0;
 };

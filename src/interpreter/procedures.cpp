@@ -187,18 +187,9 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
             Variable& parameter = entry.DistinctNames ? locals->Create(params[i].Name)
                                                       : locals->FindOrCreate(params[i].Name);
             // Only a plain name can name a variable (the copy-back's target).
-            if (const Variable* v =
-                    argument.plain ? FindVariable(argument.phrase, argument.lookup) : nullptr) {
-                parameter.SetFrom(*v);
-                if (copyBack) named[i] = true;
-            } else {
-                std::optional<double> number;
-                QString value = EvaluateValue(argument.phrase, &number);
-                if (number)
-                    parameter.SetNumber(*number);
-                else
-                    parameter.Set(std::move(value));
-            }
+            if (EvaluateInto(parameter, argument.phrase, argument.plain, &argument.lookup) &&
+                copyBack)
+                named[i] = true;
         }
     } else if (commandLine ? commandLine->WorkText.contains(kSplitMark) : !argumentText.isEmpty()) {
         const QString kind = commandLine ? QStringLiteral("命令") : QStringLiteral("関数");
@@ -215,7 +206,7 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
 
     VariableTable* const callerLocals = ProcedureVariables;
     ProcedureVariables = locals.get();
-    LastResult.clear();
+    result_.Set(QString());
     RunProcedureBody(entry, 0);
     VariableTable* const finished = ProcedureVariables;
     ProcedureVariables = callerLocals;
@@ -235,9 +226,9 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
     return true;
 }
 
-std::shared_ptr<const BoundArguments> Kvs::BindArguments(
-    std::shared_ptr<const ProcedureInfo> found, const QString& argumentText,
-    LineRecord* commandLine) {
+std::shared_ptr<const BoundArguments> Kvs::BindArguments(std::shared_ptr<const ProcedureInfo> found,
+                                                         const QString& argumentText,
+                                                         LineRecord* commandLine) {
     const ProcedureInfo& entry = *found;
     QStringList phrases;
     if (entry.Positional) {
@@ -252,8 +243,8 @@ std::shared_ptr<const BoundArguments> Kvs::BindArguments(
     } else if (commandLine) {
         phrases = GetArguments(*commandLine, entry.Particles);
     } else {
-        phrases = OrderArgumentsByParticles(argumentText, entry.Particles,
-                                            int(entry.Particles.size()));
+        phrases =
+            OrderArgumentsByParticles(argumentText, entry.Particles, int(entry.Particles.size()));
     }
     auto bound = std::make_shared<BoundArguments>();
     bound->procedure = std::move(found);

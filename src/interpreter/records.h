@@ -61,7 +61,8 @@ struct LineRecord {
     // The names a declaration line declares, cut once.
     bool NamesCut = false;
     QStringList Names;
-    // "AはA＆X" with a constant X: the text X appends, analysed once (-1 not yet, 0 no).
+    // "AはA＆X" with a constant X: the text X appends, analysed once (-1 not yet, 0 no,
+    // 1 yes, 2 no and the target is a plain name).
     qint8 AppendForm = -1;
     QString AppendText;
     std::vector<qsizetype> AppendSeparators;

@@ -30,10 +30,12 @@ void Variable::SetNumber(double value) {
         number_ = value + 0.0; // no negative zero
         numberVersion_ = Version;
         textValid_ = false;
+        exactNumber_ = true;
         return;
     }
     value_ = num::NumberToText(value);
     textValid_ = true;
+    exactNumber_ = false;
 }
 
 void Variable::MaterialiseText() const {

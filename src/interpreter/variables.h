@@ -31,26 +31,32 @@ public:
     void Set(const QString& value) {
         value_ = value;
         textValid_ = true;
+        exactNumber_ = false;
         ++Version;
     }
     void Set(QString&& value) {
         value_ = std::move(value);
         textValid_ = true;
+        exactNumber_ = false;
         ++Version;
     }
     // Stores a number (its text is the number's text form).
     void SetNumber(double value);
     // Takes another variable's value, a number held without its text staying so.
     void SetFrom(const Variable& other) {
-        if (!other.textValid_) {
+        if (other.exactNumber_) {
             SetNumber(*other.number_);
             return;
         }
         Set(other.value_);
     }
+    // The number a whole number was stored as (its text is that number's text), else
+    // nullopt: the value may then be read as a number without reading its text.
+    std::optional<double> HeldNumber() const { return exactNumber_ ? number_ : std::nullopt; }
     // The text for an append in place; call AppendedInPlace after changing it.
     QString& TextForAppend() {
         Text();
+        exactNumber_ = false;
         return value_;
     }
     // Notes an append in place; newSeparators are the positions of the list separators in
@@ -69,6 +75,7 @@ private:
 
     mutable QString value_;
     mutable bool textValid_ = true;
+    bool exactNumber_ = false; // stored by SetNumber as a whole number
     mutable quint64 numberVersion_ = ~quint64(0);
     mutable std::optional<double> number_;
     mutable quint64 separatorVersion_ = ~quint64(0);

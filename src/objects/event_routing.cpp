@@ -519,7 +519,7 @@ void ObjectLayer::RouteDrop(quint64 id, KvsWindow* window, QEvent* event) {
     }
     QPointer<KvsWindow> guard = window;
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        kvs_->LastResult = paths[i];
+        kvs_->SetLastResult(paths[i]);
         if (RunProcedureFor(QStringLiteral("ドラッグ＆ドロップされた"), window->Id())) continue;
         if (!guard) return;
         if (RunWindowEvent(window, QStringLiteral("にドラッグ＆ドロップされた"))) continue;

@@ -242,7 +242,7 @@ quint64 ObjectLayer::IdOfWidget(const QObject* widget) const {
 
 void ObjectLayer::SetLastObject(quint64 id) {
     lastObject_ = id;
-    if (kvs_) kvs_->LastResult = QString(kObjectMark);
+    if (kvs_) kvs_->SetLastResult(QString(kObjectMark));
 }
 
 void ObjectLayer::ReportError(int number, int icon, const QString& replacement) {
@@ -653,7 +653,7 @@ quint64 ObjectLayer::ResolveObject(const QString& rawText, bool quiet, qsizetype
     }
     const QString text = rawText.trimmed();
     const auto pronounThat = [&](bool alwaysReport) -> quint64 {
-        const bool mark = kvs_ && kvs_->LastResult == QString(kObjectMark);
+        const bool mark = kvs_ && kvs_->LastResult() == QString(kObjectMark);
         if (mark && Find(lastObject_)) return lastObject_;
         if (!mark && !alwaysReport) return 0;
         if ((!quiet || alwaysReport) && kvs_) kvs_->ReportErrorText(kSono, 999, kIconInformation);
@@ -751,14 +751,14 @@ quint64 ObjectLayer::ResolveObject(const QString& rawText, bool quiet, qsizetype
 // ---- ObjectHost verbs
 
 bool ObjectLayer::Exists(const QString& name) {
-    const QString saved = kvs_ ? kvs_->LastResult : QString();
+    const QString saved = kvs_ ? kvs_->LastResult() : QString();
     const quint64 keptLast = lastObject_;
     const quint64 keptWindow = currentWindow_;
     const quint64 id = ResolveObject(name, true);
     // A question about existence changes nothing.
     lastObject_ = keptLast;
     currentWindow_ = keptWindow;
-    if (kvs_) kvs_->LastResult = saved;
+    if (kvs_) kvs_->SetLastResult(saved);
     return id != 0;
 }
 
@@ -851,7 +851,7 @@ void ObjectLayer::KeepOpen() {
 bool ObjectLayer::ShowWindow(const QString& target, const QString& where, const QString& style) {
     quint64 id = 0;
     if (target.trimmed() == u"それ" || target.trimmed() == u"そ") {
-        if (kvs_ && kvs_->LastResult == QString(kObjectMark) && Find(lastObject_) &&
+        if (kvs_ && kvs_->LastResult() == QString(kObjectMark) && Find(lastObject_) &&
             Find(lastObject_)->kind == Kind::Window)
             id = lastObject_;
     } else {
