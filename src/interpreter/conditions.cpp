@@ -265,26 +265,41 @@ bool Kvs::EvaluateComparison(const QString& leftValue, const QString& rightText,
     }
 }
 
-bool Kvs::ParseComparison(const QString& condition, int defaultCode) {
+std::shared_ptr<ParsedComparison> Kvs::AnalysedComparison(const QString& condition,
+                                                          int defaultCode) {
     // Conditions of "もし" have the default code 0, the usual case: keyed by their text.
+    // Keys of other codes start with U+0001, which the text of a line never holds.
     const QString key = defaultCode == 0
                             ? condition
                             : QChar(0x0001) + QString::number(defaultCode) + u'|' + condition;
-    const std::shared_ptr<ParsedComparison>* cached = comparisonCache_.Find(key);
-    // Keys of other codes start with U+0001, which the text of a line never holds.
-    if (!cached)
-        cached = &comparisonCache_.Insert(
-            key, std::make_shared<ParsedComparison>(AnalyseComparison(condition, defaultCode)));
-    const std::shared_ptr<ParsedComparison> parsed = *cached;
-    if (!parsed->valid) {
+    if (const auto* cached = comparisonCache_.Find(key)) return *cached;
+    return comparisonCache_.Insert(
+        key, std::make_shared<ParsedComparison>(AnalyseComparison(condition, defaultCode)));
+}
+
+bool Kvs::ParseComparison(const QString& condition, int defaultCode) {
+    const std::shared_ptr<ParsedComparison> parsed = AnalysedComparison(condition, defaultCode);
+    return Compare(*parsed);
+}
+
+bool Kvs::Compare(ParsedComparison& parsed) {
+    if (!parsed.valid) {
         ReportError(3, kIconWarning);
         return false;
     }
-    if (parsed->numeric) {
-        // The same values as the text comparison reads, without writing numbers as text.
-        const double a = EvaluateNumber(parsed->left, &parsed->leftLookup);
-        const double b = EvaluateNumber(parsed->right, &parsed->rightLookup);
-        switch (parsed->code) {
+    if (parsed.numeric) {
+        // The same values as the text comparison reads, without writing numbers as text; a
+        // side written as a number is read once.
+        if (!parsed.constants) {
+            parsed.constants = true;
+            if (num::IsNumeric(parsed.left)) parsed.leftConstant = EvaluateNumber(parsed.left);
+            if (num::IsNumeric(parsed.right)) parsed.rightConstant = EvaluateNumber(parsed.right);
+        }
+        const double a = parsed.leftConstant ? *parsed.leftConstant
+                                             : EvaluateNumber(parsed.left, &parsed.leftLookup);
+        const double b = parsed.rightConstant ? *parsed.rightConstant
+                                              : EvaluateNumber(parsed.right, &parsed.rightLookup);
+        switch (parsed.code) {
         case kGreater:
             return a > b;
         case kLess:
@@ -295,19 +310,21 @@ bool Kvs::ParseComparison(const QString& condition, int defaultCode) {
             return a <= b;
         }
     }
-    return EvaluateComparison(EvaluateValue(parsed->left), parsed->right, parsed->code);
+    return EvaluateComparison(EvaluateValue(parsed.left), parsed.right, parsed.code);
+}
+
+qsizetype Kvs::FindConditionGroup(const QString& text) {
+    static constexpr BracketSet kGroupGuards{u"「（(", u"」）)"};
+    for (qsizetype pos = text.indexOf(u'［'); pos >= 0; pos = text.indexOf(u'［', pos + 1)) {
+        if (!IsInsideBrackets(text, pos, kGroupGuards))
+            return text.indexOf(u'］', pos + 1) < 0 ? -1 : pos;
+    }
+    return -1;
 }
 
 bool Kvs::EvaluateCondition(const QString& text, int defaultCode, bool any) {
-    static constexpr BracketSet kGroupGuards{u"「（(", u"」）)"};
-    qsizetype open = -1;
-    for (qsizetype pos = text.indexOf(u'［'); pos >= 0; pos = text.indexOf(u'［', pos + 1)) {
-        if (!IsInsideBrackets(text, pos, kGroupGuards)) {
-            open = pos;
-            break;
-        }
-    }
-    if (open < 0 || text.indexOf(u'］', open + 1) < 0) return ParseComparison(text, defaultCode);
+    qsizetype open = FindConditionGroup(text);
+    if (open < 0) return ParseComparison(text, defaultCode);
     bool result = !any;
     while (open >= 0) {
         const qsizetype close = text.indexOf(u'］', open + 1);

@@ -90,6 +90,7 @@ void Kvs::IfStatement(const QString& object, qint32 lineIndex, qint32 program) {
             } else {
                 parsed.thenPart = object.mid(thenStart);
             }
+            parsed.grouped = FindConditionGroup(parsed.condition) >= 0;
             parsed.thenBlank = TrimBlanks(parsed.thenPart).isEmpty();
             parsed.elseBlank = TrimBlanks(parsed.elsePart).isEmpty();
             parsed.oneLine = !parsed.thenBlank || !parsed.elseBlank;
@@ -104,12 +105,20 @@ void Kvs::IfStatement(const QString& object, qint32 lineIndex, qint32 program) {
         return;
     }
 
-    bool result = EvaluateCondition(parts.condition, 0, parts.any);
+    bool result;
+    if (parts.grouped) {
+        result = EvaluateCondition(parts.condition, 0, parts.any);
+    } else {
+        if (!parts.comparison) parts.comparison = AnalysedComparison(parts.condition, 0);
+        result = Compare(*parts.comparison);
+    }
     if (parts.negate) result = !result;
 
     if (parts.oneLine) {
-        if (result ? !parts.thenBlank : !parts.elseBlank)
-            RunComnd(result ? parts.thenPart : parts.elsePart);
+        if (result ? parts.thenBlank : parts.elseBlank) return;
+        std::shared_ptr<LineRecord>& statement = result ? parts.thenLine : parts.elseLine;
+        if (!statement) statement = ParsedStatement(result ? parts.thenPart : parts.elsePart);
+        ExecuteLine(*statement);
         return;
     }
     if (size_t(program) >= Context.Programs.size()) return;

@@ -357,7 +357,8 @@ QString Kvs::EvaluateValue(const QString& input, std::optional<double>* number) 
         return text.mid(1, text.size() - 2);
     }
     case TermForm::Arithmetic: {
-        const double value = EvaluateArithmetic(form->text);
+        if (!form->postfix) form->postfix = CompileArithmetic(form->text);
+        const double value = EvaluatePostfix(*form->postfix, form->text);
         if (number) {
             *number = value;
             return QString();
@@ -564,6 +565,11 @@ double Kvs::OperandValue(const PostfixToken& token) {
 double Kvs::EvaluateArithmetic(const QString& text) {
     // Held by a shared pointer: evaluating a name may run code that clears the cache.
     const std::shared_ptr<Postfix> keep = CompileArithmetic(text);
+    return EvaluatePostfix(*keep, text);
+}
+
+double Kvs::EvaluatePostfix(const Postfix& postfix, const QString& text) {
+    const Postfix* const keep = &postfix;
     double small[16];
     std::vector<double> large;
     // An expression that is one term equal to itself would evaluate itself without end.

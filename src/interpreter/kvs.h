@@ -104,6 +104,10 @@ struct ParsedComparison {
     bool numeric = false;
     VariableLookupCache leftLookup;
     VariableLookupCache rightLookup;
+    // A side written as a number, read once (when `constants` is set).
+    bool constants = false;
+    std::optional<double> leftConstant;
+    std::optional<double> rightConstant;
 };
 
 // An if statement's text analysed once.
@@ -117,6 +121,11 @@ struct ParsedIf {
     bool oneLine = false; // a then-part or an else-part is on the line
     bool thenBlank = true;
     bool elseBlank = true;
+    bool grouped = false; // the condition holds a group in ［］
+    // Filled when first needed: the comparison and the statements of the parts.
+    mutable std::shared_ptr<ParsedComparison> comparison;
+    mutable std::shared_ptr<LineRecord> thenLine;
+    mutable std::shared_ptr<LineRecord> elseLine;
 };
 
 // The procedures by name (ignoring case); a later definition replaces an earlier one.
@@ -186,6 +195,7 @@ struct TermForm {
     quint64 procedureVersion = ~quint64(0);
     qsizetype functionCount = -1;
     std::shared_ptr<const BoundArguments> bound;
+    std::shared_ptr<Postfix> postfix; // an arithmetic text compiled, when first evaluated
 };
 
 class Kvs {
@@ -275,12 +285,17 @@ public:
     // whole numbers are stored without their text.
     QString EvaluateValue(const QString& text, std::optional<double>* number);
     double EvaluateArithmetic(const QString& text);
+    double EvaluatePostfix(const Postfix& postfix, const QString& text);
     // An evaluated value read as a number: numeric text by its value, else its leading
     // number after narrowing (0 when none).
     double EvaluateNumber(const QString& text, VariableLookupCache* cache = nullptr);
 
     // ---- Conditions (codes: 0 equal ... 5 less or equal; see conditions.cpp)
     bool ParseComparison(const QString& condition, int defaultCode);
+    // The comparison an analysed condition makes (reports error 3 for an invalid one).
+    bool Compare(ParsedComparison& parsed);
+    // The analysis of a condition without groups ("もし" conditions use code 0).
+    std::shared_ptr<ParsedComparison> AnalysedComparison(const QString& condition, int defaultCode);
     bool EvaluateCondition(const QString& text, int defaultCode, bool any);
     bool ComparePredicate(const QString& value, const QString& rightText);
     bool EvaluateComparison(const QString& left, const QString& rightText, int code);
@@ -478,6 +493,8 @@ private:
     // clears the cache.
     TextCache<std::shared_ptr<ParsedComparison>> comparisonCache_{20000};
     TextCache<std::shared_ptr<const ParsedIf>> ifCache_{20000};
+    // A group in ［］ outside quotes and brackets: where its "［" is, else -1.
+    static qsizetype FindConditionGroup(const QString& text);
     TextCache<std::shared_ptr<Postfix>> arithmeticCache_{20000};
     int evaluationDepth_ = 0;
     bool evaluationOverflow_ = false;
