@@ -5,6 +5,7 @@
 #include "interpreter/kvs.h"
 #include "interpreter/numerics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvs {
@@ -253,6 +254,7 @@ TermForm ClassifyTerm(const QString& input) {
         if (open > 0) {
             form.kind = TermForm::Call;
             form.name = text.left(open);
+            form.nameHasNo = form.name.contains(u'の');
             form.args = text.mid(open + 1, text.size() - open - 2);
             return form;
         }
@@ -304,12 +306,25 @@ double Kvs::EvaluateNumber(const QString& text, VariableLookupCache* cache) {
     return num::ToNumber(EvaluateValue(text));
 }
 
+TermForm* Kvs::FormOf(const QString& text) {
+    if (const auto* cached = termCache_.Find(text)) return cached->get();
+    TermForm* const form =
+        termCache_.Insert(text, std::make_shared<TermForm>(ClassifyTerm(text))).get();
+    // Inside a long evaluation (a procedure called as a function) the dropped analyses
+    // are freed but those of the evaluations still running.
+    if (termCache_.RetiredCount() > kTermCacheLimit) {
+        termCache_.TrimRetired([this](const std::shared_ptr<TermForm>& f) {
+            return std::find(activeForms_.begin(), activeForms_.end(), f.get()) !=
+                   activeForms_.end();
+        });
+    }
+    return form;
+}
+
 QString Kvs::EvaluateValue(const QString& input, std::optional<double>* number) {
-    std::shared_ptr<TermForm> form;
-    if (const auto* cached = termCache_.Find(input))
-        form = *cached;
-    else
-        form = termCache_.Insert(input, std::make_shared<TermForm>(ClassifyTerm(input)));
+    // The analysis stays alive while any evaluation runs (the cache frees what it drops
+    // only when the outermost evaluation has returned).
+    TermForm* const form = FormOf(input);
     if (form->kind == TermForm::Literal) return form->text;
 
     // Evaluation that nests too deeply stops with the out-of-stack-space error; until the
@@ -323,11 +338,17 @@ QString Kvs::EvaluateValue(const QString& input, std::optional<double>* number) 
     }
     struct DepthGuard {
         Kvs& kvs;
-        explicit DepthGuard(Kvs& k) : kvs(k) { ++kvs.evaluationDepth_; }
-        ~DepthGuard() {
-            if (--kvs.evaluationDepth_ == 0) kvs.evaluationOverflow_ = false;
+        DepthGuard(Kvs& k, const TermForm* form) : kvs(k) {
+            ++kvs.evaluationDepth_;
+            kvs.activeForms_.push_back(form);
         }
-    } guard(*this);
+        ~DepthGuard() {
+            kvs.activeForms_.pop_back();
+            if (--kvs.evaluationDepth_ > 0) return;
+            kvs.evaluationOverflow_ = false;
+            kvs.termCache_.ReleaseRetired();
+        }
+    } guard(*this, form);
 
     switch (form->kind) {
     case TermForm::Concat: {
@@ -380,10 +401,14 @@ QString Kvs::EvaluateTerm(TermForm& form, std::optional<double>* number) {
     const bool hasArgs = form.kind == TermForm::Call;
     const QString& name = form.name;
     if (hasArgs) {
-        bool notFound = true;
-        const QString value =
-            GetVariable(name, &notFound, form.args, &form.lookup, &form.argsLookup);
-        if (!notFound) return value;
+        // An indexed variable or dictionary entry comes first; a name that is no variable
+        // and holds no "の" cannot be one.
+        if (form.nameHasNo || FindVariable(name, form.lookup)) {
+            bool notFound = true;
+            const QString value =
+                GetVariable(name, &notFound, form.args, &form.lookup, &form.argsLookup);
+            if (!notFound) return value;
+        }
         // A call known to be a user procedure's while no function or procedure came.
         if (form.procedure && form.procedureVersion == procedures_.Version() &&
             form.functionCount == qsizetype(Functions.Entries().size())) {
@@ -438,7 +463,8 @@ QString Kvs::TakeLastResult(std::optional<double>* number) {
 }
 
 void Kvs::SetLastResultFrom(const QString& text, VariableLookupCache* lookup) {
-    EvaluateInto(result_, text, IsPlainName(text), lookup);
+    const TermForm* form = FormOf(text);
+    EvaluateInto(result_, text, form->kind == TermForm::Name && form->plain, lookup);
 }
 
 const Variable* Kvs::EvaluateInto(Variable& target, const QString& text, bool plain,

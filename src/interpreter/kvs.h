@@ -187,6 +187,7 @@ struct TermForm {
     QString args;       // a call's argument text
     QStringList parts;  // concatenated parts
     bool plain = false; // a plain name: looked up as a variable first
+    bool nameHasNo = false; // a call's name holds "の" (it may name a dictionary entry)
     VariableLookupCache lookup;
     VariableLookupCache argsLookup; // a call's argument as a variable index
     // A call of a user procedure, as found for these versions of the tables, and its
@@ -465,6 +466,8 @@ private:
     std::shared_ptr<Postfix> CompileArithmetic(const QString& text);
     double OperandValue(const PostfixToken& token);
     QString EvaluateTerm(TermForm& form, std::optional<double>* number);
+    // The analysis of a text for evaluation; valid until the outermost evaluation returns.
+    TermForm* FormOf(const QString& text);
     // Whether the stack is nearly used up (keeping `margin` bytes more in reserve).
     bool StackIsLow(size_t margin = 0) const;
     // Procedure calls and script files stop this much before statements do.
@@ -480,7 +483,10 @@ private:
     std::unique_ptr<VariableTable> globals_;
     ProcedureTable procedures_;
     TextCache<std::shared_ptr<LineRecord>> statementCache_{20000};
-    TextCache<std::shared_ptr<TermForm>> termCache_{50000};
+    static constexpr size_t kTermCacheLimit = 50000;
+    TextCache<std::shared_ptr<TermForm>> termCache_{kTermCacheLimit};
+    // The analyses of the evaluations running now, innermost last.
+    std::vector<const TermForm*> activeForms_;
     std::unordered_map<QString, IndexedTarget, NameHash> indexedTargets_;
     std::shared_ptr<const BoundArguments> BindArguments(std::shared_ptr<const ProcedureInfo> found,
                                                         const QString& argumentText,

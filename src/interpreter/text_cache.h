@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <unordered_map>
+#include <vector>
 
 namespace kvs {
 
@@ -31,15 +32,32 @@ public:
     }
 
     const Value& Insert(const QString& key, Value value) {
-        if (map_.size() >= limit_) map_.clear();
-        const auto it = map_.insert_or_assign(key, std::move(value)).first;
+        if (map_.size() >= limit_) {
+            // Entries a caller may still be using are kept until ReleaseRetired.
+            for (auto& entry : map_)
+                retired_.push_back(std::move(entry.second));
+            map_.clear();
+        }
+        const auto it = map_.try_emplace(key, std::move(value)).first;
         Remember(slots_[SlotOf(key)], key, it->second);
         return it->second;
     }
 
+    // Frees the entries dropped since the last call: no pointer that Find or Insert gave
+    // may be in use then.
+    void ReleaseRetired() {
+        if (!retired_.empty()) retired_.clear();
+    }
+    // Frees the dropped entries but those `inUse` tells to keep.
+    template <typename InUse> void TrimRetired(InUse inUse) {
+        std::erase_if(retired_, [&](const Value& v) { return !inUse(v); });
+    }
+    size_t RetiredCount() const { return retired_.size(); }
+
     void Clear() {
         map_.clear();
         slots_ = {};
+        retired_.clear();
     }
 
 private:
@@ -60,6 +78,7 @@ private:
     size_t limit_;
     std::unordered_map<QString, Value, NameHash> map_;
     std::array<Slot, kSlots> slots_{};
+    std::vector<Value> retired_;
 };
 
 } // namespace kvs

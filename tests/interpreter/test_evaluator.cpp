@@ -568,3 +568,25 @@ TEST_F(Evaluator, DeclaringANameTwiceReportsError299) {
 }
 
 } // namespace
+
+// --- analyses dropped while evaluations run -----------------------------------------------
+
+// A function that evaluates many texts never seen before, as a script that builds its
+// expressions does; its caller's analysis must survive the caches dropping entries.
+void EvaluateManyTexts(QString& result, const QString& args, Kvs& kvs) {
+    const double added = args.toDouble();
+    int wrong = 0;
+    for (int i = 0; i < 30000; ++i)
+        wrong += kvs.EvaluateArithmetic(QString::number(i) + u"＋"_s + args) != i + added;
+    for (int i = 0; i < 60000; ++i)
+        wrong += kvs.EvaluateValue(QString::number(i) + u"×1＋"_s + args).toDouble() != i + added;
+    result = QString::number(wrong);
+}
+
+TEST_F(Evaluator, AnalysesDroppedDuringAnEvaluationStayValidForIt) {
+    kvs.Functions.RegisterEntry(&EvaluateManyTexts, u"大量評価", 0, u"");
+    // The outer expressions are being evaluated while the function fills the caches (the
+    // two calls drop more analyses than the cache holds).
+    EXPECT_EQ(Eval(u"大量評価（1）＋（2＋大量評価（3））×2"_s), u"4"_s);
+    EXPECT_EQ(Eval(u"「［大量評価（1）］と［1＋1］」"_s), u"0と2"_s);
+}
