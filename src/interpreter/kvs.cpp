@@ -84,9 +84,11 @@ Kvs::Kvs(DesktopService* desktop, ObjectHost* objects, SystemService* system)
     char here = 0;
     stackBase_ = &here;
     struct rlimit limit {};
-    stackLimit_ = 8u << 20;
+    size_t stackLimit = 8u << 20;
     if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        stackLimit_ = size_t(limit.rlim_cur);
+        stackLimit = size_t(limit.rlim_cur);
+    // Keep a quarter of the stack (at least 1 MiB) for what runs after the check.
+    stackUsable_ = stackLimit - qMin(stackLimit, qMax<size_t>(stackLimit / 4, 1u << 20));
     RegisterCommands(Commands);
     RegisterFunctions(Functions);
     RegisterSettings(Settings);
@@ -237,14 +239,6 @@ bool Kvs::CheckTextLength(qint64 length) {
     if (length <= kMaxTextLength) return true;
     ReportOutOfMemory();
     return false;
-}
-
-bool Kvs::StackIsLow(size_t margin) const {
-    char here = 0;
-    const auto used = size_t(stackBase_ > &here ? stackBase_ - &here : &here - stackBase_);
-    // Keep a quarter of the stack (at least 1 MiB) for what runs after the check.
-    const size_t reserve = qMax<size_t>(stackLimit_ / 4, 1u << 20) + margin;
-    return used + reserve > stackLimit_;
 }
 
 void Kvs::ReportStackExhausted(const QString& word) {

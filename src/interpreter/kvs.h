@@ -469,7 +469,11 @@ private:
     // The analysis of a text for evaluation; valid until the outermost evaluation returns.
     TermForm* FormOf(const QString& text);
     // Whether the stack is nearly used up (keeping `margin` bytes more in reserve).
-    bool StackIsLow(size_t margin = 0) const;
+    bool StackIsLow(size_t margin = 0) const {
+        char here = 0;
+        const auto used = size_t(stackBase_ > &here ? stackBase_ - &here : &here - stackBase_);
+        return used + margin > stackUsable_;
+    }
     // Procedure calls and script files stop this much before statements do.
     static constexpr size_t kCallStackMargin = 256u << 10;
     void RunProcedureBody(const ProcedureInfo& entry, quint64 objectId);
@@ -515,7 +519,7 @@ private:
     bool DispatchToHost(LineRecord& line); // the stack ran low: procedures return to the main flow
     Variable result_;
     const char* stackBase_ = nullptr;
-    size_t stackLimit_ = 0;
+    size_t stackUsable_ = 0; // what statements may use of the stack
 };
 
 // Whether a name is unusable: mode 0 procedure names, 1 labels, 2 object names (which may

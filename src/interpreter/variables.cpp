@@ -14,12 +14,9 @@ inline bool IsListSeparator(QChar c) {
 }
 } // namespace
 
-std::optional<double> Variable::Number() const {
-    if (numberVersion_ != Version) {
-        number_ = num::ParseNumber(Text());
-        numberVersion_ = Version;
-    }
-    return number_;
+void Variable::ReadNumber() const {
+    number_ = num::ParseNumber(Text());
+    numberVersion_ = Version;
 }
 
 void Variable::SetNumber(double value) {

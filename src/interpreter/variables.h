@@ -64,7 +64,10 @@ public:
     void AppendedInPlace(const std::vector<qsizetype>& newSeparators);
 
     // The value as a number (its numeric value, or nullopt when the value is not numeric).
-    std::optional<double> Number() const;
+    std::optional<double> Number() const {
+        if (numberVersion_ != Version) ReadNumber();
+        return number_;
+    }
     // Positions of the list separators ("," "、" "，") in the text, ascending.
     const std::vector<qsizetype>& Separators() const;
     // Whether the value holds "、" or "，" (list separators other than ",").
@@ -72,6 +75,7 @@ public:
 
 private:
     void MaterialiseText() const;
+    void ReadNumber() const;
 
     mutable QString value_;
     mutable bool textValid_ = true;
