@@ -124,7 +124,7 @@ const Variable* VariableTable::Find(const QString& name) const {
         return nullptr;
     }
     const auto it = byKey_.find(name);
-    return it == byKey_.end() ? nullptr : it->second;
+    return it == byKey_.end() ? nullptr : &vars_[size_t(it->second)];
 }
 
 qsizetype VariableTable::IndexOf(const QString& name) const {
@@ -136,10 +136,7 @@ qsizetype VariableTable::IndexOf(const QString& name) const {
         return -1;
     }
     const auto it = byKey_.find(name);
-    if (it == byKey_.end()) return -1;
-    return qsizetype(std::find_if(vars_.begin(), vars_.end(),
-                                  [&](const Variable& v) { return &v == it->second; }) -
-                     vars_.begin());
+    return it == byKey_.end() ? -1 : it->second;
 }
 
 namespace {
@@ -190,10 +187,10 @@ Variable& VariableTable::Create(const QString& name) {
     Variable& v = vars_.emplace_back();
     v.Name = name;
     if (vars_.size() == kScanLimit + 1) {
-        for (Variable& each : vars_)
-            byKey_[each.Name] = &each;
+        for (size_t i = 0; i < vars_.size(); ++i)
+            byKey_[vars_[i].Name] = qsizetype(i);
     } else if (vars_.size() > kScanLimit) {
-        byKey_[name] = &v;
+        byKey_[name] = qsizetype(vars_.size()) - 1;
     }
     return v;
 }

@@ -129,7 +129,8 @@ private:
     void NewGeneration();
 
     std::deque<Variable> vars_;
-    std::unordered_map<QString, Variable*, FoldedHash, FoldedEqual> byKey_; // ignoring case
+    // Positions by name, ignoring case (the latest variable of a name).
+    std::unordered_map<QString, qsizetype, FoldedHash, FoldedEqual> byKey_;
     quint64 generation_ = 0;
     quint64 shape_ = 0;
 };
