@@ -29,7 +29,7 @@ for i in \$(seq 1 50); do
 done
 if kill -0 \$client 2>/dev/null; then echo "the window was not closed"; kill \$client; exit 1; fi
 RUN
-xvfb-run -a bash "$work/run.sh"
+"$(dirname "$0")/../with_xvfb.sh" bash "$work/run.sh"
 grep -qx '閉じた' "$work/out" || { echo "unexpected output:"; cat "$work/out"; exit 1; }
 grep -q 'quillmor no such windowというソフトは見つかりません。' "$work/err" ||
   { echo "missing error:"; cat "$work/err"; exit 1; }

@@ -38,7 +38,7 @@ for i in \$(seq 1 100); do
   [ -n "\$window" ] && break
   sleep 0.1
 done
-[ -n "\$window" ] || { echo "the window did not appear"; kill \$program; exit 1; }
+[ -n "\$window" ] || { echo "the window did not appear"; cat "$work/err"; kill \$program 2>/dev/null; exit 1; }
 # A click that comes before the window takes input is lost: click again until it lands
 # (the procedure shows its text once).
 for i in \$(seq 1 40); do
@@ -50,7 +50,7 @@ for i in \$(seq 1 100); do kill -0 \$program 2>/dev/null || break; sleep 0.1; do
 if kill -0 \$program 2>/dev/null; then echo "the program did not end"; kill \$program; exit 1; fi
 wait \$program
 RUN
-xvfb-run -a bash "$work/run.sh"
+"$(dirname "$0")/../with_xvfb.sh" bash "$work/run.sh"
 expected=$'押されました\n閉じます\n終わり'
 if [ "$(cat "$work/out")" != "$expected" ]; then
   echo "unexpected output:"; cat "$work/out"; echo "errors:"; cat "$work/err"; exit 1

@@ -49,7 +49,7 @@ for i in $(seq 1 100); do kill -0 $client 2>/dev/null || break; sleep 0.1; done
 if kill -0 $client 2>/dev/null; then echo "the sink did not end"; kill $client; status=1; fi
 exit $status
 RUN
-xvfb-run -a bash "$work/run.sh" "$sink" "$driver" "$work" || { cat "$work/errors" 2>/dev/null; exit 1; }
+"$(dirname "$0")/../with_xvfb.sh" bash "$work/run.sh" "$sink" "$driver" "$work" || { cat "$work/errors" 2>/dev/null; exit 1; }
 cat >"$work/expected" <<'EXPECTED'
 abC
 XYz(){}+^%~aaa  .
