@@ -319,16 +319,12 @@ public:
                                          : cache.variable;
     }
     Variable* FindVariable(const QString& name, VariableLookupCache& cache) {
-        if (LookupStillValid(cache)) return CachedVariable(cache);
-        cache.procedureIndex = ProcedureVariables ? ProcedureVariables->IndexOf(name) : -1;
-        cache.variable = cache.procedureIndex >= 0 ? nullptr : FindOutsideProcedure(name);
-        cache.epoch = VariableTable::LookupEpoch();
-        cache.procedureShape = ProcedureVariables ? ProcedureVariables->Shape() : 0;
-        cache.fileGeneration = FileGeneration();
-        cache.globalGeneration = globals_->Generation();
-        cache.program = CurrentProgram;
-        return CachedVariable(cache);
+        if (LookupStillValid(cache)) [[likely]]
+            return CachedVariable(cache);
+        return LookUp(name, cache);
     }
+    // Looks the name up and remembers where it was found.
+    Variable* LookUp(const QString& name, VariableLookupCache& cache);
     // The variable of that name in the file or global scope.
     Variable* FindOutsideProcedure(const QString& name);
     // The generation of the current program's file variables (0: none yet).

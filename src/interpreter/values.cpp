@@ -93,6 +93,17 @@ Variable* Kvs::FindVariable(const QString& name) {
     return FindOutsideProcedure(name);
 }
 
+Variable* Kvs::LookUp(const QString& name, VariableLookupCache& cache) {
+    cache.procedureIndex = ProcedureVariables ? ProcedureVariables->IndexOf(name) : -1;
+    cache.variable = cache.procedureIndex >= 0 ? nullptr : FindOutsideProcedure(name);
+    cache.epoch = VariableTable::LookupEpoch();
+    cache.procedureShape = ProcedureVariables ? ProcedureVariables->Shape() : 0;
+    cache.fileGeneration = FileGeneration();
+    cache.globalGeneration = globals_->Generation();
+    cache.program = CurrentProgram;
+    return CachedVariable(cache);
+}
+
 Variable* Kvs::FindOutsideProcedure(const QString& name) {
     if (size_t(CurrentProgram) < Context.Programs.size()) {
         if (VariableTable* file = Context.Programs[size_t(CurrentProgram)]->FileVariables.get())

@@ -23,7 +23,7 @@ void Variable::SetNumber(double value) {
     ++Version;
     // Whole numbers below 10^15 are written exactly, so their text reads back as value: keep
     // the number and write the text when somebody reads it.
-    if (value > -1e15 && value < 1e15 && value == std::trunc(value)) {
+    if (value > -1e15 && value < 1e15 && double(qint64(value)) == value) {
         number_ = value + 0.0; // no negative zero
         numberVersion_ = Version;
         textValid_ = false;
@@ -81,7 +81,6 @@ void Variable::AppendedInPlace(const std::vector<qsizetype>& newSeparators) {
 
 namespace {
 quint64 g_variableEpoch = 1;
-quint64 g_lookupEpoch = 1;
 quint64 g_generations = 0;
 } // namespace
 
@@ -89,13 +88,9 @@ quint64 VariableTable::Epoch() {
     return g_variableEpoch;
 }
 
-quint64 VariableTable::LookupEpoch() {
-    return g_lookupEpoch;
-}
-
 void VariableTable::Invalidate() {
     ++g_variableEpoch;
-    ++g_lookupEpoch;
+    ++lookupEpoch_;
 }
 
 VariableTable::VariableTable() {

@@ -102,7 +102,7 @@ public:
     // Drops every remembered lookup (a program was swapped for another).
     static void Invalidate();
     // Advances whenever every remembered lookup is dropped.
-    static quint64 LookupEpoch();
+    static quint64 LookupEpoch() { return lookupEpoch_; }
     // Differs from every value this or any other table had before whenever a variable of
     // this table is created or removed: a name may then mean another variable.
     quint64 Generation() const { return generation_; }
@@ -133,6 +133,7 @@ private:
     std::unordered_map<QString, qsizetype, FoldedHash, FoldedEqual> byKey_;
     quint64 generation_ = 0;
     quint64 shape_ = 0;
+    static inline quint64 lookupEpoch_ = 1;
 };
 
 // Where a name was last found: valid while the epoch, the shape of the procedure variables
