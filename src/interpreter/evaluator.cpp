@@ -306,10 +306,10 @@ double Kvs::EvaluateNumber(const QString& text, VariableLookupCache* cache) {
     return num::ToNumber(EvaluateValue(text));
 }
 
-TermForm* Kvs::FormOf(const QString& text) {
-    if (const auto* cached = termCache_.Find(text)) return cached->get();
-    TermForm* const form =
-        termCache_.Insert(text, std::make_shared<TermForm>(ClassifyTerm(text))).get();
+const std::shared_ptr<TermForm>& Kvs::FormOf(const QString& text) {
+    if (const auto* cached = termCache_.Find(text)) return *cached;
+    const std::shared_ptr<TermForm>& form =
+        termCache_.Insert(text, std::make_shared<TermForm>(ClassifyTerm(text)));
     // Inside a long evaluation (a procedure called as a function) the dropped analyses
     // are freed but those of the evaluations still running.
     if (termCache_.RetiredCount() > kTermCacheLimit) {
@@ -324,7 +324,10 @@ TermForm* Kvs::FormOf(const QString& text) {
 QString Kvs::EvaluateValue(const QString& input, std::optional<double>* number) {
     // The analysis stays alive while any evaluation runs (the cache frees what it drops
     // only when the outermost evaluation has returned).
-    TermForm* const form = FormOf(input);
+    return EvaluateForm(FormOf(input).get(), number);
+}
+
+QString Kvs::EvaluateForm(TermForm* const form, std::optional<double>* number) {
     if (form->kind == TermForm::Literal) return form->text;
 
     // Evaluation that nests too deeply stops with the out-of-stack-space error; until the
@@ -463,12 +466,12 @@ QString Kvs::TakeLastResult(std::optional<double>* number) {
 }
 
 void Kvs::SetLastResultFrom(const QString& text, VariableLookupCache* lookup) {
-    const TermForm* form = FormOf(text);
-    EvaluateInto(result_, text, form->kind == TermForm::Name && form->plain, lookup);
+    TermForm* const form = FormOf(text).get();
+    EvaluateInto(result_, text, form->kind == TermForm::Name && form->plain, lookup, form);
 }
 
 const Variable* Kvs::EvaluateInto(Variable& target, const QString& text, bool plain,
-                                  VariableLookupCache* lookup) {
+                                  VariableLookupCache* lookup, TermForm* form) {
     if (plain) {
         if (const Variable* v = lookup ? FindVariable(text, *lookup) : FindVariable(text)) {
             if (v != &target) target.SetFrom(*v);
@@ -476,7 +479,7 @@ const Variable* Kvs::EvaluateInto(Variable& target, const QString& text, bool pl
         }
     }
     std::optional<double> number;
-    QString value = EvaluateValue(text, &number);
+    QString value = form ? EvaluateForm(form, &number) : EvaluateValue(text, &number);
     if (number)
         target.SetNumber(*number);
     else
@@ -581,8 +584,10 @@ double Kvs::OperandValue(const PostfixToken& token) {
             return n ? *n : 0.0;
         }
     }
+    // The token keeps its term's analysis.
+    if (!token.form) token.form = FormOf(token.text);
     std::optional<double> number;
-    const QString text = EvaluateValue(token.text, &number);
+    const QString text = EvaluateForm(token.form.get(), &number);
     if (number) return *number;
     const auto n = num::ParseNumber(text);
     return n ? *n : 0.0;

@@ -83,10 +83,12 @@ struct ProcedureInfo {
 
 // The argument phrases of one call site, cut for one procedure: each with whether it is a
 // plain name (a variable's value is taken as it is) and where that name was last found.
+struct TermForm;
 struct BoundArgument {
     QString phrase;
     bool plain = false;
     mutable VariableLookupCache lookup;
+    std::shared_ptr<TermForm> form; // the phrase's analysis for evaluation
 };
 struct BoundArguments {
     std::shared_ptr<const ProcedureInfo> procedure; // kept alive: its address identifies it
@@ -154,10 +156,11 @@ private:
 // Compiled arithmetic: the postfix form of one expression text.
 struct PostfixToken {
     enum Kind : quint8 { Number, Operator, Name, Text } kind = Text;
-    quint8 op = 0;              // operator code 1..7 (+ - * / ^ % \)
-    double number = 0;          // constant value
-    QString text;               // a name or another term, evaluated at run time
-    VariableLookupCache lookup; // for names
+    quint8 op = 0;                          // operator code 1..7 (+ - * / ^ % \)
+    double number = 0;                      // constant value
+    QString text;                           // a name or another term, evaluated at run time
+    VariableLookupCache lookup;             // for names
+    mutable std::shared_ptr<TermForm> form; // another term's analysis, once evaluated
 };
 using Postfix = std::vector<PostfixToken>;
 
@@ -438,7 +441,7 @@ public:
     // (that variable is given back), any other value as evaluation gives it, an arithmetic
     // one as its number. `lookup` remembers where the plain name was found.
     const Variable* EvaluateInto(Variable& target, const QString& text, bool plain,
-                                 VariableLookupCache* lookup = nullptr);
+                                 VariableLookupCache* lookup = nullptr, TermForm* form = nullptr);
     // The last result as evaluation gives it: its number when one is asked for and held.
     QString TakeLastResult(std::optional<double>* number);
     QString ProgramTitle = QStringLiteral("Kavuno");
@@ -462,8 +465,10 @@ private:
     std::shared_ptr<Postfix> CompileArithmetic(const QString& text);
     double OperandValue(const PostfixToken& token);
     QString EvaluateTerm(TermForm& form, std::optional<double>* number);
-    // The analysis of a text for evaluation; valid until the outermost evaluation returns.
-    TermForm* FormOf(const QString& text);
+    // The analysis of a text for evaluation. Held by the cache until the outermost
+    // evaluation returns; a copy keeps it for longer.
+    const std::shared_ptr<TermForm>& FormOf(const QString& text);
+    QString EvaluateForm(TermForm* form, std::optional<double>* number);
     // Whether the stack is nearly used up (keeping `margin` bytes more in reserve).
     bool StackIsLow(size_t margin = 0) const {
         char here = 0;
