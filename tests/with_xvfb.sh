@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command with an X server of its own. The server picks a free display itself
-# (-displayfd), so that tests started together never share one.
+# (-displayfd), so that tests started together never share one, and does not reset when its
+# last client leaves (-noreset), which would refuse a client that connects meanwhile.
 set -euo pipefail
 dir="$(mktemp -d)"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
 server=$!
 for _ in $(seq 1 200); do [ -s "$dir/display" ] && break; sleep 0.05; done
 if [ ! -s "$dir/display" ]; then
@@ -13,6 +14,7 @@ export DISPLAY=":$(head -1 "$dir/display")"
 set +e
 "$@"
 status=$?
+if [ "$status" -ne 0 ]; then echo "X server on $DISPLAY:"; cat "$dir/log"; fi
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 rm -rf "$dir"
