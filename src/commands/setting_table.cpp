@@ -74,15 +74,19 @@ void SetLocalVariables(LineRecord& line, RunContext& ctx) {
             line.Names.append(TrimBlanks(raw));
         line.NamesCut = true;
     }
+    // A table of the shape in which the names were all made before holds none of them.
+    const quint64 shape = scope.Shape();
+    const bool known = shape != 0 && shape == line.FreeShape;
     for (const QString& name : line.Names) {
         if (name.isEmpty()) continue;
-        if (scope.Find(name)) {
+        if (!known && scope.Find(name)) {
             kvs.ReportErrorText(name + QStringLiteral("は、すでに利用されています。"), 299,
                                 kIconError);
             return;
         }
         scope.Create(name);
     }
+    line.FreeShape = shape;
 }
 
 } // namespace kvs

@@ -245,8 +245,7 @@ void Kvs::ReportStackExhausted(const QString& word) {
     ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError, word);
 }
 
-bool Kvs::CountStep() {
-    if (stepLimit_ == 0) return true;
+bool Kvs::CountLimitedStep() {
     if (++steps_ > stepLimit_) {
         StopRequested = true;
         return false;

@@ -417,7 +417,7 @@ public:
     // Stops the run after this many executed lines and loop passes (0: no limit). For fuzzing.
     void SetStepLimit(quint64 steps) { stepLimit_ = steps; }
     // Counts one step; false (and the run stopped) when the limit is reached.
-    bool CountStep();
+    bool CountStep() { return stepLimit_ == 0 || CountLimitedStep(); }
 
     // ---- Run state (the interpreter's globals)
     RunContext Context;
@@ -510,6 +510,7 @@ private:
     int evaluationDepth_ = 0;
     bool evaluationOverflow_ = false;
     quint64 stepLimit_ = 0;
+    bool CountLimitedStep();
     quint64 steps_ = 0;
     int procedureDepth_ = 0;
     bool unwinding_ = false;

@@ -58,9 +58,11 @@ struct LineRecord {
     qsizetype LastSplitSize = -1;
     QStringList LastSplitPieces;    // the phrases and particles of the last split
     VariableLookupCache Lookups[2]; // variables the line's handler names
-    // The names a declaration line declares, cut once.
+    // The names a declaration line declares, cut once, and the shape of a variable table
+    // (see VariableTable::Shape) in which they were all declared without a clash.
     bool NamesCut = false;
     QStringList Names;
+    quint64 FreeShape = 0;
     // "AはA＆X" with a constant X: the text X appends, analysed once (-1 not yet, 0 no,
     // 1 yes, 2 no and the target is a plain name).
     qint8 AppendForm = -1;

@@ -98,7 +98,7 @@ VariableTable::VariableTable() {
 }
 
 VariableTable::~VariableTable() {
-    if (!vars_.empty()) ++g_variableEpoch;
+    if (count_ > 0) ++g_variableEpoch;
 }
 
 void VariableTable::NewGeneration() {
@@ -110,23 +110,16 @@ Variable* VariableTable::Find(const QString& name) {
 }
 
 const Variable* VariableTable::Find(const QString& name) const {
-    if (vars_.empty() || name.isEmpty()) return nullptr;
-    if (vars_.size() <= kScanLimit) {
-        // The latest variable of a name wins, as in the map.
-        const FoldedEqual equal;
-        for (auto it = vars_.rbegin(); it != vars_.rend(); ++it)
-            if (equal(it->Name, name)) return &*it;
-        return nullptr;
-    }
-    const auto it = byKey_.find(name);
-    return it == byKey_.end() ? nullptr : &vars_[size_t(it->second)];
+    const qsizetype index = IndexOf(name);
+    return index < 0 ? nullptr : &vars_[size_t(index)];
 }
 
 qsizetype VariableTable::IndexOf(const QString& name) const {
-    if (vars_.empty() || name.isEmpty()) return -1;
-    if (vars_.size() <= kScanLimit) {
+    if (count_ == 0 || name.isEmpty()) return -1;
+    if (count_ <= kScanLimit) {
+        // The latest variable of a name wins, as in the map.
         const FoldedEqual equal;
-        for (auto i = qsizetype(vars_.size()) - 1; i >= 0; --i)
+        for (auto i = qsizetype(count_) - 1; i >= 0; --i)
             if (equal(vars_[size_t(i)].Name, name)) return i;
         return -1;
     }
@@ -179,24 +172,31 @@ quint64 ExtendShape(quint64 parent, const QString& name) {
 Variable& VariableTable::Create(const QString& name) {
     NewGeneration();
     shape_ = ExtendShape(shape_, name);
-    Variable& v = vars_.emplace_back();
-    v.Name = name;
-    if (vars_.size() == kScanLimit + 1) {
-        for (size_t i = 0; i < vars_.size(); ++i)
+    // A cleared table's variables are used again (they were emptied when it was cleared).
+    Variable& v = count_ < vars_.size() ? vars_[count_] : vars_.emplace_back();
+    ++count_;
+    if (v.Name.constData() != name.constData() || v.Name.size() != name.size()) v.Name = name;
+    if (count_ == kScanLimit + 1) {
+        for (size_t i = 0; i < count_; ++i)
             byKey_[vars_[i].Name] = qsizetype(i);
-    } else if (vars_.size() > kScanLimit) {
-        byKey_[name] = qsizetype(vars_.size()) - 1;
+    } else if (count_ > kScanLimit) {
+        byKey_[name] = qsizetype(count_) - 1;
     }
     return v;
 }
 
 void VariableTable::Clear() {
-    if (vars_.empty()) return;
+    if (count_ == 0) return;
     ++g_variableEpoch;
     NewGeneration();
     shape_ = 0;
     if (!byKey_.empty()) byKey_.clear();
-    vars_.clear();
+    // A few emptied variables are kept for the next use of the table.
+    constexpr size_t kKept = 16;
+    for (size_t i = 0; i < count_ && i < kKept; ++i)
+        vars_[i].Empty();
+    if (vars_.size() > kKept) vars_.resize(kKept);
+    count_ = 0;
 }
 
 Variable& VariableTable::FindOrCreate(const QString& name) {

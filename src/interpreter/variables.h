@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <deque>
 #include <optional>
+#include <ranges>
 #include <unordered_map>
 #include <vector>
 
@@ -53,6 +54,15 @@ public:
     // The number a whole number was stored as (its text is that number's text), else
     // nullopt: the value may then be read as a number without reading its text.
     std::optional<double> HeldNumber() const { return exactNumber_ ? number_ : std::nullopt; }
+    // Makes the variable an empty one (its name stays), freeing what its value held.
+    void Empty() {
+        value_ = QString();
+        textValid_ = true;
+        exactNumber_ = false;
+        separators_ = {};
+        wideSeparators_ = false;
+        ++Version;
+    }
     // The text for an append in place; call AppendedInPlace after changing it.
     QString& TextForAppend() {
         Text();
@@ -119,8 +129,11 @@ public:
     Variable& FindOrCreate(const QString& name);
     // Removes every variable (the table can be used again).
     void Clear();
-    const std::deque<Variable>& All() const { return vars_; }
-    bool IsEmpty() const { return vars_.empty(); }
+    // The variables in creation order.
+    std::ranges::subrange<std::deque<Variable>::const_iterator> All() const {
+        return {vars_.cbegin(), vars_.cbegin() + qsizetype(count_)};
+    }
+    bool IsEmpty() const { return count_ == 0; }
 
 private:
     // Small tables (procedure variables, mostly) are searched in order; larger ones keep a
@@ -128,7 +141,8 @@ private:
     static constexpr size_t kScanLimit = 8;
     void NewGeneration();
 
-    std::deque<Variable> vars_;
+    std::deque<Variable> vars_; // the first count_ are the table's variables
+    size_t count_ = 0;
     // Positions by name, ignoring case (the latest variable of a name).
     std::unordered_map<QString, qsizetype, FoldedHash, FoldedEqual> byKey_;
     quint64 generation_ = 0;
