@@ -489,7 +489,7 @@ private:
     ProcedureTable procedures_;
     TextCache<std::shared_ptr<LineRecord>> statementCache_{20000};
     static constexpr size_t kTermCacheLimit = 50000;
-    TextCache<std::shared_ptr<TermForm>> termCache_{kTermCacheLimit};
+    TextCache<std::shared_ptr<TermForm>> termCache_{kTermCacheLimit, true};
     // The analyses of the evaluations running now, innermost last.
     std::vector<const TermForm*> activeForms_;
     std::unordered_map<QString, IndexedTarget, NameHash> indexedTargets_;

@@ -17,8 +17,11 @@ namespace kvs {
 // neither change nor be reused for another text while the entry lives.
 template <typename Value> class TextCache {
 public:
-    // The map is emptied when it would grow past `limit` entries.
-    explicit TextCache(size_t limit) : limit_(limit) {}
+    // The map is emptied when it would grow past `limit` entries. With `keepDropped`, the
+    // entries it drops then stay alive until ReleaseRetired (for callers that hold plain
+    // pointers to them); else they go at once (callers hold copies).
+    explicit TextCache(size_t limit, bool keepDropped = false)
+        : limit_(limit), keepDropped_(keepDropped) {}
 
     const Value* Find(const QString& key) {
         Slot& slot = slots_[SlotOf(key)];
@@ -33,9 +36,9 @@ public:
 
     const Value& Insert(const QString& key, Value value) {
         if (map_.size() >= limit_) {
-            // Entries a caller may still be using are kept until ReleaseRetired.
-            for (auto& entry : map_)
-                retired_.push_back(std::move(entry.second));
+            if (keepDropped_)
+                for (auto& entry : map_)
+                    retired_.push_back(std::move(entry.second));
             map_.clear();
         }
         const auto it = map_.try_emplace(key, std::move(value)).first;
@@ -76,6 +79,7 @@ private:
     }
 
     size_t limit_;
+    bool keepDropped_;
     std::unordered_map<QString, Value, NameHash> map_;
     std::array<Slot, kSlots> slots_{};
     std::vector<Value> retired_;
