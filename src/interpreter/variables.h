@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <deque>
 #include <optional>
-#include <ranges>
 #include <unordered_map>
 #include <vector>
 
@@ -130,9 +129,12 @@ public:
     // Removes every variable (the table can be used again).
     void Clear();
     // The variables in creation order.
-    std::ranges::subrange<std::deque<Variable>::const_iterator> All() const {
-        return {vars_.cbegin(), vars_.cbegin() + qsizetype(count_)};
-    }
+    struct Range {
+        std::deque<Variable>::const_iterator first, last;
+        std::deque<Variable>::const_iterator begin() const { return first; }
+        std::deque<Variable>::const_iterator end() const { return last; }
+    };
+    Range All() const { return {vars_.cbegin(), vars_.cbegin() + qsizetype(count_)}; }
     bool IsEmpty() const { return count_ == 0; }
 
 private:
