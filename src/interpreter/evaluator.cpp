@@ -466,20 +466,21 @@ QString Kvs::TakeLastResult(std::optional<double>* number) {
 }
 
 void Kvs::SetLastResultFrom(const QString& text, VariableLookupCache* lookup) {
-    TermForm* const form = FormOf(text).get();
-    EvaluateInto(result_, text, form->kind == TermForm::Name && form->plain, lookup, form);
+    EvaluateInto(result_, text, lookup);
 }
 
-const Variable* Kvs::EvaluateInto(Variable& target, const QString& text, bool plain,
+const Variable* Kvs::EvaluateInto(Variable& target, const QString& text,
                                   VariableLookupCache* lookup, TermForm* form) {
-    if (plain) {
+    if (!form) form = FormOf(text).get();
+    // The whole text is a plain name (no blanks or ［］ around it): it may name a variable.
+    if (form->kind == TermForm::Name && form->plain && form->name.size() == text.size()) {
         if (const Variable* v = lookup ? FindVariable(text, *lookup) : FindVariable(text)) {
             if (v != &target) target.SetFrom(*v);
             return v;
         }
     }
     std::optional<double> number;
-    QString value = form ? EvaluateForm(form, &number) : EvaluateValue(text, &number);
+    QString value = EvaluateForm(form, &number);
     if (number)
         target.SetNumber(*number);
     else
@@ -600,22 +601,21 @@ double Kvs::EvaluateArithmetic(const QString& text) {
 }
 
 double Kvs::EvaluatePostfix(const Postfix& postfix, const QString& text) {
-    const Postfix* const keep = &postfix;
     double small[16];
     std::vector<double> large;
     // An expression that is one term equal to itself would evaluate itself without end.
-    if (keep->size() == 1 && keep->front().kind == PostfixToken::Text &&
-        keep->front().text == text && HasOperatorOutsideBrackets(text)) {
+    if (postfix.size() == 1 && postfix.front().kind == PostfixToken::Text &&
+        postfix.front().text == text && HasOperatorOutsideBrackets(text)) {
         ReportStackExhausted();
         return 0.0;
     }
     double* stack = small;
-    if (keep->size() > 16) {
-        large.resize(keep->size());
+    if (postfix.size() > 16) {
+        large.resize(postfix.size());
         stack = large.data();
     }
     size_t depth = 0;
-    for (const PostfixToken& token : *keep) {
+    for (const PostfixToken& token : postfix) {
         switch (token.kind) {
         case PostfixToken::Number:
             stack[depth++] = token.number;

@@ -81,14 +81,13 @@ struct ProcedureInfo {
     bool DistinctNames = true;
 };
 
-// The argument phrases of one call site, cut for one procedure: each with whether it is a
-// plain name (a variable's value is taken as it is) and where that name was last found.
+// The argument phrases of one call site, cut for one procedure: each with its analysis and
+// where the variable a plain name names was last found.
 struct TermForm;
 struct BoundArgument {
     QString phrase;
-    bool plain = false;
     mutable VariableLookupCache lookup;
-    std::shared_ptr<TermForm> form; // the phrase's analysis for evaluation
+    std::shared_ptr<TermForm> form;
 };
 struct BoundArguments {
     std::shared_ptr<const ProcedureInfo> procedure; // kept alive: its address identifies it
@@ -439,8 +438,9 @@ public:
     void SetLastResultFrom(const QString& text, VariableLookupCache* lookup = nullptr);
     // Evaluates a text into a variable: the variable a plain name names is taken as it is
     // (that variable is given back), any other value as evaluation gives it, an arithmetic
-    // one as its number. `lookup` remembers where the plain name was found.
-    const Variable* EvaluateInto(Variable& target, const QString& text, bool plain,
+    // one as its number. `lookup` remembers where the plain name was found; `form` is the
+    // text's analysis when the caller holds it.
+    const Variable* EvaluateInto(Variable& target, const QString& text,
                                  VariableLookupCache* lookup = nullptr, TermForm* form = nullptr);
     // The last result as evaluation gives it: its number when one is asked for and held.
     QString TakeLastResult(std::optional<double>* number);

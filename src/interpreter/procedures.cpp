@@ -187,8 +187,7 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
             Variable& parameter = entry.DistinctNames ? locals->Create(params[i].Name)
                                                       : locals->FindOrCreate(params[i].Name);
             // Only a plain name can name a variable (the copy-back's target).
-            if (EvaluateInto(parameter, argument.phrase, argument.plain, &argument.lookup,
-                             argument.form.get()) &&
+            if (EvaluateInto(parameter, argument.phrase, &argument.lookup, argument.form.get()) &&
                 copyBack)
                 named[i] = true;
         }
@@ -251,7 +250,7 @@ std::shared_ptr<const BoundArguments> Kvs::BindArguments(std::shared_ptr<const P
     bound->procedure = std::move(found);
     bound->pieces.reserve(size_t(phrases.size()));
     for (const QString& phrase : std::as_const(phrases))
-        bound->pieces.push_back(BoundArgument{phrase, IsPlainName(phrase), {}, FormOf(phrase)});
+        bound->pieces.push_back(BoundArgument{phrase, {}, FormOf(phrase)});
     return bound;
 }
 
