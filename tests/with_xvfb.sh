@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command with an X server of its own. The server picks a free display itself
 # (-displayfd), so that tests started together never share one, and does not reset when its
-# last client leaves (-noreset), which would refuse a client that connects meanwhile.
+# last client leaves (-noreset), which would refuse a client that connects meanwhile. The
+# server writes its display number once it takes clients; the command starts after that.
 set -euo pipefail
 dir="$(mktemp -d)"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &

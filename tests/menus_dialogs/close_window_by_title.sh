@@ -12,8 +12,7 @@ cat >"$work/close.kvs" <<'KVS'
 KVS
 cat >"$work/run.sh" <<RUN
 set -eu
-# Wait for the server, then for the client's window.
-for i in \$(seq 1 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+# The server is up (tests/with_xvfb.sh waits for it): wait for the client's window.
 xmessage -title "quillmor close test" "close me" &
 client=\$!
 shown=0

@@ -29,7 +29,6 @@ cat >"$work/close.kvs" <<'KVS'
 KVS
 cat >"$work/run.sh" <<RUN
 set -eu
-for i in \$(seq 1 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 XDG_CONFIG_HOME="$work" QT_QPA_PLATFORM=xcb "$quillmor" --console "$work/window.kvs" >"$work/out" 2>"$work/err" &
 program=\$!
 window=""

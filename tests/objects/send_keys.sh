@@ -11,7 +11,6 @@ set -u
 sink="$1"
 driver="$2"
 work="$3"
-for i in $(seq 1 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 "$driver" keymap >"$work/keymap.before"
 QT_QPA_PLATFORM=xcb QT_IM_MODULE= XMODIFIERS= "$sink" "quillmor key sink" >"$work/typed" &
 client=$!
