@@ -13,12 +13,9 @@ void FnAnswer(QString& result, const QString& args, Kvs& kvs);
 // Boxes: "質問", "入力".
 void FnAsk(QString& result, const QString& args, Kvs& kvs);
 void FnInput(QString& result, const QString& args, Kvs& kvs);
-// The last window event: mouse button and position, key, dropped files.
-void FnMouseButton(QString& result, const QString& args, Kvs& kvs);
-void FnMouseX(QString& result, const QString& args, Kvs& kvs);
-void FnMouseY(QString& result, const QString& args, Kvs& kvs);
-void FnKeyName(QString& result, const QString& args, Kvs& kvs);
-void FnKeyCode(QString& result, const QString& args, Kvs& kvs);
-void FnDroppedFiles(QString& result, const QString& args, Kvs& kvs);
+// One field of the last window event: mouse button and position, key, dropped files.
+template <EventField Field> void FnEventField(QString& result, const QString&, Kvs& kvs) {
+    result = kvs.Objects().EventValue(Field);
+}
 
 } // namespace kvs

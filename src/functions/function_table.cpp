@@ -18,12 +18,12 @@ constexpr FunctionRow kFunctionRows[] = {
     {u"応答,それ", 0, u"", FnAnswer},
     {u"質問", 2, u"を,で,として", FnAsk},
     {u"入力", 1, u"を,で,として", FnInput},
-    {u"押したボタン", 0, u"", FnMouseButton},
-    {u"マウスの横", 0, u"", FnMouseX},
-    {u"マウスの縦", 0, u"", FnMouseY},
-    {u"押したキー", 0, u"", FnKeyName},
-    {u"押したキー番号", 0, u"", FnKeyCode},
-    {u"ドロップされたファイル", 0, u"", FnDroppedFiles},
+    {u"押したボタン", 0, u"", FnEventField<EventField::MouseButton>},
+    {u"マウスの横", 0, u"", FnEventField<EventField::MouseX>},
+    {u"マウスの縦", 0, u"", FnEventField<EventField::MouseY>},
+    {u"押したキー", 0, u"", FnEventField<EventField::KeyName>},
+    {u"押したキー番号", 0, u"", FnEventField<EventField::KeyCodeAndShift>},
+    {u"ドロップされたファイル", 0, u"", FnEventField<EventField::DroppedFiles>},
 };
 // clang-format on
 
@@ -33,26 +33,6 @@ constexpr FunctionRow kFunctionRows[] = {
 void FnAnswer(QString& result, const QString&, Kvs& kvs) {
     result =
         kvs.LastResult() == QString(kSplitMark) ? QStringLiteral("オブジェクト") : kvs.LastResult();
-}
-
-// The data of the last window event.
-void FnMouseButton(QString& result, const QString&, Kvs& kvs) {
-    result = kvs.Objects().EventValue(EventField::MouseButton);
-}
-void FnMouseX(QString& result, const QString&, Kvs& kvs) {
-    result = kvs.Objects().EventValue(EventField::MouseX);
-}
-void FnMouseY(QString& result, const QString&, Kvs& kvs) {
-    result = kvs.Objects().EventValue(EventField::MouseY);
-}
-void FnKeyName(QString& result, const QString&, Kvs& kvs) {
-    result = kvs.Objects().EventValue(EventField::KeyName);
-}
-void FnKeyCode(QString& result, const QString&, Kvs& kvs) {
-    result = kvs.Objects().EventValue(EventField::KeyCodeAndShift);
-}
-void FnDroppedFiles(QString& result, const QString&, Kvs& kvs) {
-    result = kvs.Objects().EventValue(EventField::DroppedFiles);
 }
 
 void RegisterFunctions(FunctionTable& table) {
