@@ -1,12 +1,16 @@
 // The command handlers, by family. Each takes the current line and the run context.
 #pragma once
 
-#include "interpreter/records.h"
+#include "runtime/kvs.h"
 
 namespace kvs {
 
 class Kvs;
 struct VariableLookupCache;
+
+// The verb table and the setting table in their registration order.
+void RegisterCommands(CommandTable& table);
+void RegisterSettings(SettingTable& table);
 
 // Helpers shared by the handler families.
 // A particle list from literals.

@@ -2,7 +2,7 @@
 // built yet has no handler and is reported like an unknown verb. The order matters: a
 // verb that is no exact key is matched by the first registered form it contains.
 #include "commands/command_handlers.h"
-#include "interpreter/kvs.h"
+#include "runtime/kvs.h"
 
 #include <string_view>
 

@@ -1,9 +1,9 @@
 // Control-flow verbs: "繰り返" loops, "分岐", "飛べ", "抜ける", "終了", and "待機".
 #include "commands/command_handlers.h"
-#include "interpreter/analysis.h"
-#include "interpreter/brackets.h"
-#include "interpreter/kvs.h"
-#include "interpreter/numerics.h"
+#include "runtime/analysis.h"
+#include "runtime/kvs.h"
+#include "text/brackets.h"
+#include "text/numerics.h"
 
 namespace kvs {
 namespace {

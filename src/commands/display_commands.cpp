@@ -1,8 +1,8 @@
 // Display, input and waiting: "表示", "待て", "休憩".
 #include "commands/command_handlers.h"
-#include "interpreter/kvs.h"
-#include "interpreter/numerics.h"
 #include "resources/resource_tables.h"
+#include "runtime/kvs.h"
+#include "text/numerics.h"
 
 #include <QElapsedTimer>
 

@@ -1,7 +1,7 @@
 // Helpers shared by the command handler families.
 #include "commands/command_handlers.h"
-#include "interpreter/kvs.h"
-#include "interpreter/numerics.h"
+#include "runtime/kvs.h"
+#include "text/numerics.h"
 
 namespace kvs {
 

@@ -1,8 +1,8 @@
 // Verbs that make, find, change and remove script objects, the task-tray icon and key
 // sending. The objects themselves live behind the object host.
 #include "commands/command_handlers.h"
-#include "interpreter/brackets.h"
-#include "interpreter/kvs.h"
+#include "runtime/kvs.h"
+#include "text/brackets.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 // "実行" (run another script in this interpreter) and "参照" (load a script's procedures).
 #include "commands/command_handlers.h"
-#include "interpreter/kvs.h"
-#include "interpreter/loader.h"
-#include "interpreter/standalone.h"
+#include "runtime/kvs.h"
+#include "runtime/loader.h"
+#include "text/script_files.h"
 
 #include <QFileInfo>
 

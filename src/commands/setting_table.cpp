@@ -1,8 +1,8 @@
 // The setting items: a line "item は、value" (or "item＝value") whose item is a key here is
 // a setting. Items whose family is not built yet have no handler and report error 102.
 #include "commands/command_handlers.h"
-#include "interpreter/brackets.h"
-#include "interpreter/kvs.h"
+#include "runtime/kvs.h"
+#include "text/brackets.h"
 
 #include <string_view>
 

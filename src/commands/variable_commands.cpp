@@ -1,9 +1,9 @@
 // Variable commands: "入れ", "足せ", "引け", "計算", "交換", "辞書保存", "辞書初期化".
 #include "commands/command_handlers.h"
-#include "interpreter/analysis.h"
-#include "interpreter/brackets.h"
-#include "interpreter/kvs.h"
-#include "interpreter/numerics.h"
+#include "runtime/analysis.h"
+#include "runtime/kvs.h"
+#include "text/brackets.h"
+#include "text/numerics.h"
 
 namespace kvs {
 

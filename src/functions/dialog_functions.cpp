@@ -1,8 +1,8 @@
 // "質問" (a message box whose answer is the value) and "入力" (an input box).
 #include "functions/function_handlers.h"
-#include "interpreter/analysis.h"
-#include "interpreter/numerics.h"
 #include "resources/resource_tables.h"
+#include "runtime/analysis.h"
+#include "text/numerics.h"
 
 namespace kvs {
 

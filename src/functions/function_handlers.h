@@ -1,9 +1,12 @@
 // The built-in function handlers, by family.
 #pragma once
 
-#include "interpreter/kvs.h"
+#include "runtime/kvs.h"
 
 namespace kvs {
+
+// The function table in its registration order.
+void RegisterFunctions(FunctionTable& table);
 
 // Values the argument text of a function splits into: raw pieces, or evaluated ones.
 QStringList SplitCallArguments(Kvs& kvs, const QString& args, bool evaluate);

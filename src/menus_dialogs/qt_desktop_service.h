@@ -1,7 +1,7 @@
 // The desktop service with Qt widgets: real message boxes and input boxes.
 #pragma once
 
-#include "interpreter/desktop_service.h"
+#include "services/desktop_service.h"
 
 namespace kvs {
 

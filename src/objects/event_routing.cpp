@@ -1,10 +1,10 @@
 // Making the controls' widgets, and turning what happens to windows and controls into the
 // script's event procedures: the candidate names, the event data, the key that a procedure
 // hands back, the re-entry guards of mouse moves and timers.
-#include "interpreter/kvs.h"
 #include "objects/key_names.h"
 #include "objects/kvs_window.h"
 #include "objects/object_layer.h"
+#include "runtime/kvs.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

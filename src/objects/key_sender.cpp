@@ -6,7 +6,7 @@
 
 // X's headers define macros (None, Bool, KeyPress ...) that clash with Qt's names, so they
 // come after every Qt header.
-#include "menus_dialogs/x11_support.h"
+#include "platform/x11_support.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

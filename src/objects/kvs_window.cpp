@@ -1,8 +1,8 @@
 // The script window and the drawn controls (picture boxes, shapes, lines, the turtle).
 #include "objects/kvs_window.h"
 
-#include "interpreter/kvs.h"
 #include "objects/object_layer.h"
+#include "runtime/kvs.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,14 +2,14 @@
 // name, the pronouns, the verbs that reach objects, the task-tray icon and key sending.
 #include "objects/object_layer.h"
 
-#include "interpreter/brackets.h"
-#include "interpreter/errors.h"
-#include "interpreter/kvs.h"
-#include "interpreter/numerics.h"
-#include "interpreter/text_width.h"
 #include "objects/key_names.h"
 #include "objects/key_sender.h"
 #include "objects/kvs_window.h"
+#include "resources/resource_lookup.h"
+#include "runtime/kvs.h"
+#include "text/brackets.h"
+#include "text/numerics.h"
+#include "text/text_width.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

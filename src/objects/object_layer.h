@@ -5,8 +5,8 @@
 // leaves nothing dangling.
 #pragma once
 
-#include "interpreter/object_host.h"
 #include "objects/kvs_window.h"
+#include "services/object_host.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,13 +1,13 @@
 // Properties of windows and controls by their Japanese names: the common properties, the
 // window properties and each standard kind's own, as tables of (names, read, write).
-#include "interpreter/analysis.h"
-#include "interpreter/brackets.h"
-#include "interpreter/errors.h"
-#include "interpreter/kvs.h"
-#include "interpreter/numerics.h"
-#include "interpreter/variables.h"
+#include "model/variables.h"
 #include "objects/kvs_window.h"
 #include "objects/object_layer.h"
+#include "resources/resource_lookup.h"
+#include "runtime/analysis.h"
+#include "runtime/kvs.h"
+#include "text/brackets.h"
+#include "text/numerics.h"
 
 #include <QAbstractButton>
 #include <QApplication>

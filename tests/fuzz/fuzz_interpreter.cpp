@@ -6,10 +6,10 @@
 //
 // A script can name files ("実行", "参照" and file conditions): they are looked up in the
 // folder the fuzzer runs in, so run it where no .kvs files lie about (scripts/fuzz does).
-#include "interpreter/analysis.h"
-#include "interpreter/kvs.h"
-#include "interpreter/numerics.h"
-#include "interpreter/text_codec.h"
+#include "core/interpreter.h"
+#include "runtime/analysis.h"
+#include "text/numerics.h"
+#include "text/text_codec.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -183,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckSplitters(text, lines.size());
 
     if (!MayWait(text)) {
-        kvs::Kvs kvs(nullptr, nullptr);
+        kvs::Interpreter kvs;
         kvs.SetStepLimit(kStepLimit);
         kvs.Run(text, 0, QString(), false);
         if (QDir::currentPath() != StartFolder())

@@ -1,0 +1,242 @@
+// The program: runs a script file, in a window session or in a terminal. Under another
+// name than its own it is a standalone program that runs the script attached to it.
+#include "core/interpreter.h"
+#include "menus_dialogs/qt_desktop_service.h"
+#include "objects/object_layer.h"
+#include "platform/desktop_system.h"
+#include "runtime/protection.h"
+#include "services/console_desktop.h"
+#include "standalone/standalone.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: quillmor [--console] [/run] SCRIPT.kvs\n"
+    "       quillmor --pack SCRIPT.kvs [FILE...] -o PROGRAM\n"
+    "Runs a Kavuno script.\n"
+    "\n"
+    "  --console   message boxes and input boxes use the terminal\n"
+    "              (automatic when no display is available)\n"
+    "  /run FILE   run FILE (the same as giving FILE)\n"
+    "  --protection GROUPS\n"
+    "              forbid the groups of system-affecting commands named by the\n"
+    "              digits of GROUPS (0 registry, 1 files, 2 programs and the system,\n"
+    "              3 native calls, 4 ask before each); \"\" allows everything\n"
+    "  --protection-show\n"
+    "              show the stored protection setting\n"
+    "  --pack SCRIPT.kvs [FILE...] -o PROGRAM\n"
+    "              make PROGRAM, a copy of this program that runs SCRIPT.kvs by itself,\n"
+    "              with the FILEs attached; when it starts it unpacks them into a\n"
+    "              private temporary folder (libraries, *.so, beside itself) and deletes\n"
+    "              them after the run. Its arguments are handed to the script, except\n"
+    "              a first --console or /run.\n"
+    "  --help      show this help\n"
+    "  --version   show the version\n"
+    "\n"
+    "Exit status: 0 when the script ran to its end, 1 when it could not be read (or,\n"
+    "for a packed program, its attached files could not be unpacked), 2 when the run\n"
+    "was ended from an error box.\n";
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return (x && *x) || (wayland && *wayland) || (platform && *platform);
+}
+
+// The program file as started (the target of the link the system keeps for the process).
+QString ProgramFilePath(const char* argv0) {
+    QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (self.endsWith(u" (deleted)")) self.chop(10);
+    if (!self.isEmpty()) return self;
+    return argv0 ? QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath() : QString();
+}
+
+// The arguments as one command line for the script, quoted where they hold blanks.
+QString CommandLineText(const QStringList& args) {
+    QStringList parts;
+    for (const QString& arg : args)
+        parts.append(arg.isEmpty() || arg.contains(u' ') ? u'"' + arg + u'"' : arg);
+    return parts.join(u' ');
+}
+
+// quillmor --pack SCRIPT [FILE...] -o OUTPUT
+int Pack(const QString& programPath, const QStringList& args) {
+    QString script;
+    QString output;
+    QStringList files;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == u"-o") {
+            if (i + 1 >= args.size() || !output.isEmpty()) {
+                script.clear();
+                break;
+            }
+            output = args[++i];
+        } else if (script.isEmpty()) {
+            script = args[i];
+        } else {
+            files.append(args[i]);
+        }
+    }
+    if (script.isEmpty() || output.isEmpty()) {
+        std::fputs("Usage: quillmor --pack SCRIPT.kvs [FILE...] -o PROGRAM\n", stderr);
+        return 2;
+    }
+    QString error;
+    if (!kvs::PackExecutable(programPath, script, files, output, &error)) {
+        std::fprintf(stderr, "quillmor: %s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const QString programPath = ProgramFilePath(argc > 0 ? argv[0] : nullptr);
+    // Under another name this is a standalone program: its arguments are its script's.
+    const bool standalone = !kvs::IsInterpreterName(programPath);
+    bool console = false;
+    QStringList rest;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (standalone) {
+            if (rest.isEmpty() && arg == u"--console")
+                console = true;
+            else
+                rest.append(arg);
+            continue;
+        }
+        if (rest.isEmpty() && arg == u"--pack") {
+            QStringList args;
+            for (int j = i + 1; j < argc; ++j)
+                args.append(QString::fromLocal8Bit(argv[j]));
+            return Pack(programPath, args);
+        }
+        if (rest.isEmpty() && arg == u"--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (rest.isEmpty() && arg == u"--version") {
+            std::printf("quillmor %s\n", QUILLMOR_VERSION);
+            return 0;
+        }
+        if (rest.isEmpty() && arg == u"--protection-show") {
+            const QString key = kvs::ReadProtectionKey();
+            const QString groups = key.size() > 2 ? key.mid(1, key.size() - 2) : QString();
+            std::printf("groups: %s%s\n",
+                        qPrintable(groups.isEmpty() ? QStringLiteral("none") : groups),
+                        kvs::ProtectionKeyValid(key) ? "" : " (damaged)");
+            return 0;
+        }
+        if (rest.isEmpty() && arg == u"--protection") {
+            QString groups = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+            QString unique;
+            for (QChar c : groups) {
+                if (c < u'0' || c > u'9') {
+                    std::fputs("quillmor: --protection takes the digits 0 to 9\n", stderr);
+                    return 2;
+                }
+                if (!unique.contains(c)) unique += c;
+            }
+            const QString key = unique.isEmpty() ? QString() : kvs::MakeProtectionKey(unique);
+            if (!kvs::WriteProtectionKey(key)) {
+                std::fputs("quillmor: the protection setting could not be written\n", stderr);
+                return 1;
+            }
+            return 0;
+        }
+        if (rest.isEmpty() && arg == u"--console") {
+            console = true;
+            continue;
+        }
+        rest.append(arg);
+    }
+    // The command line as one text; "/run " before the file name is a switch.
+    QString commandLine = standalone ? CommandLineText(rest) : rest.join(u' ');
+    const bool runSwitch = commandLine.left(5).toLower() == u"/run ";
+    if (runSwitch) commandLine = commandLine.mid(5);
+
+    const bool display = HasDisplay();
+    if (!display) console = true;
+    std::unique_ptr<QCoreApplication> app;
+    if (display)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+
+    std::unique_ptr<kvs::DesktopService> desktop;
+    if (console) {
+        auto consoleDesktop = std::make_unique<kvs::ConsoleDesktop>();
+        if (display) consoleDesktop->SetEventSources([] { return kvs::AnyWindowOpen(); });
+        desktop = std::move(consoleDesktop);
+    } else {
+        desktop = std::make_unique<kvs::QtDesktopService>();
+    }
+
+    kvs::DesktopSystem system;
+    // Windows and controls need a display; without one, scripts that make them are told so.
+    std::unique_ptr<kvs::ObjectLayer> objects;
+    if (display) objects = std::make_unique<kvs::ObjectLayer>();
+    kvs::Interpreter interpreter(
+        kvs::Services{.Desktop = desktop.get(), .Objects = objects.get(), .System = &system});
+    // The objects outlive the interpreter: they must not reach it once it is gone.
+    struct Detach {
+        kvs::ObjectLayer* objects;
+        ~Detach() {
+            if (objects) objects->SetInterpreter(nullptr);
+        }
+    } detach{objects.get()};
+    if (objects) objects->SetInterpreter(&interpreter);
+    if (standalone && !runSwitch) {
+        interpreter.CommandLineValue = commandLine;
+        interpreter.RunMode = kvs::kRunModeExecutable;
+        QString message;
+        const QString title = interpreter.ProgramTitle;
+        interpreter.ProgramTitle = QStringLiteral("ファイルを展開中");
+        auto* widgets = qobject_cast<QApplication*>(app.get());
+        if (widgets) QApplication::setOverrideCursor(Qt::WaitCursor);
+        const std::optional<QString> script = kvs::ExtractAttachedFiles(programPath, &message);
+        if (widgets) QApplication::restoreOverrideCursor();
+        interpreter.ProgramTitle = title;
+        if (!script) {
+            desktop->MessageBox(message, kvs::kIconError, interpreter.ProgramTitle,
+                                kvs::DesktopService::BoxKind::Message);
+            return 1;
+        }
+        if (!message.isEmpty())
+            desktop->MessageBox(message, kvs::kIconWarning, interpreter.ProgramTitle,
+                                kvs::DesktopService::BoxKind::Message);
+        const bool ran = interpreter.RunFile(*script);
+        kvs::RemoveExtractedFiles();
+        if (!ran) return 1;
+        return interpreter.GetStatus() == kvs::kEndedByUser ? 2 : 0;
+    }
+    if (commandLine.isEmpty()) {
+        if (console) {
+            const auto answer =
+                desktop->InputBox(QStringLiteral("Kavunoプログラムファイル名を入力してください。"),
+                                  QString(), interpreter.ProgramTitle);
+            if (!answer || answer->isEmpty()) return 0;
+            commandLine = *answer;
+        } else {
+            commandLine = QFileDialog::getOpenFileName(
+                nullptr, QStringLiteral("Kavunoプログラムを指定して実行"), QString(),
+                QStringLiteral("Kavunoファイル (*.kvs)"));
+            if (commandLine.isEmpty()) return 0;
+        }
+    }
+    if (!interpreter.RunFile(commandLine)) return 1;
+    return interpreter.GetStatus() == kvs::kEndedByUser ? 2 : 0;
+}

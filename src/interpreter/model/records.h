@@ -1,0 +1,88 @@
+// The records of a loaded program: one LineRecord per physical line, one ProgramRecord per
+// loaded text, and the RunContext handed to every command handler.
+#pragma once
+
+#include "model/entry_table.h"
+#include "model/variables.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace kvs {
+
+class Kvs;
+struct LineRecord;
+struct RunContext;
+
+// A command handler: the current line and the run context.
+using CommandHandler = void (*)(LineRecord&, RunContext&);
+using CommandEntry = xxCmdData<CommandHandler>;
+using CommandTable = EntryTable<CommandHandler>;
+// Setting handlers have the command handler's shape.
+using SettingTable = EntryTable<CommandHandler>;
+
+enum LineKind : int {
+    kCommandLine = 0,
+    kVariableAssignment = 1,
+    kSettingAssignment = 2,
+    kPropertyAssignment = 3,
+    kIfLine = 4,
+    kMultiStatement = 5,
+    kProcedureHeader = 6,
+    kProcedureEnd = 7,
+    kLabelLine = 8,
+    kProcedureCallWhole = 9, // the whole Text names a script procedure
+    kProcedureCallVerb = 10, // the Verb names a script procedure
+};
+
+struct LineRecord {
+    int Kind = kCommandLine;
+    // The command or setting entry found for this line; null until the first execution
+    // looked the verb up, cached from then on.
+    const CommandEntry* Handler = nullptr;
+    QString Text;
+    QString WorkText;
+    QStringList Arguments;
+    QString Verb;
+    QString Object;
+    QString Target;
+    QString Means;
+
+    // Caches of the analyser; not part of the line's meaning.
+    qint8 LoopRole = -1;       // loop start, end or leave line (control flow), -1 unknown
+    bool DispatchDone = false; // the first dispatch (lookup and split) happened
+    QStringList LastSplitList; // the particle list of the last split
+    const QChar* LastSplitWork = nullptr; // WorkText's data when that split was made
+    qsizetype LastSplitSize = -1;
+    QStringList LastSplitPieces;    // the phrases and particles of the last split
+    VariableLookupCache Lookups[2]; // variables the line's handler names
+    // The names a declaration line declares, cut once, and the shape of a variable table
+    // (see VariableTable::Shape) in which they were all declared without a clash.
+    bool NamesCut = false;
+    QStringList Names;
+    quint64 FreeShape = 0;
+    // "AはA＆X" with a constant X: the text X appends, analysed once (-1 not yet, 0 no,
+    // 1 yes, 2 no and the target is a plain name).
+    qint8 AppendForm = -1;
+    QString AppendText;
+    std::vector<qsizetype> AppendSeparators;
+};
+
+struct ProgramRecord {
+    std::vector<LineRecord> Lines;
+    std::vector<qint16> IfDepth;
+    std::vector<bool> InIfBlock;
+    std::unique_ptr<VariableTable> FileVariables; // created on first declaration
+    QString FileName;                             // the file the text came from
+};
+
+struct RunContext {
+    Kvs* Owner = nullptr;
+    // Element 0 is the main program. Held by pointer so that records stay in place while
+    // further programs are loaded.
+    std::vector<std::unique_ptr<ProgramRecord>> Programs;
+};
+
+} // namespace kvs

@@ -1,0 +1,428 @@
+#include "model/variables.h"
+
+#include "model/entry_table.h"
+#include "text/numerics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvs {
+
+namespace {
+inline bool IsListSeparator(QChar c) {
+    return c == u',' || c == u'、' || c == u'，';
+}
+} // namespace
+
+void Variable::ReadNumber() const {
+    number_ = num::ParseNumber(Text());
+    numberVersion_ = Version;
+}
+
+void Variable::SetNumber(double value) {
+    ++Version;
+    // Whole numbers below 10^15 are written exactly, so their text reads back as value: keep
+    // the number and write the text when somebody reads it.
+    if (value > -1e15 && value < 1e15 && double(qint64(value)) == value) {
+        number_ = value + 0.0; // no negative zero
+        numberVersion_ = Version;
+        textValid_ = false;
+        exactNumber_ = true;
+        return;
+    }
+    value_ = num::NumberToText(value);
+    textValid_ = true;
+    exactNumber_ = false;
+}
+
+void Variable::MaterialiseText() const {
+    // Written into the variable's own buffer, which a counter reuses every time.
+    char16_t buffer[20];
+    char16_t* const end = buffer + 20;
+    const char16_t* p = num::WriteWholeNumber(static_cast<qint64>(*number_), end);
+    value_.resize(end - p);
+    std::copy(p, static_cast<const char16_t*>(end), reinterpret_cast<char16_t*>(value_.data()));
+    textValid_ = true;
+}
+
+const std::vector<qsizetype>& Variable::Separators() const {
+    if (separatorVersion_ != Version) {
+        separators_.clear();
+        wideSeparators_ = false;
+        const QString& text = Text();
+        const QChar* data = text.constData();
+        for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+            if (IsListSeparator(data[i])) {
+                separators_.push_back(i);
+                if (data[i] != u',') wideSeparators_ = true;
+            }
+        }
+        separatorVersion_ = Version;
+    }
+    return separators_;
+}
+
+bool Variable::HasWideSeparators() const {
+    Separators();
+    return wideSeparators_;
+}
+
+void Variable::AppendedInPlace(const std::vector<qsizetype>& newSeparators) {
+    const bool valid = separatorVersion_ == Version;
+    ++Version;
+    if (valid) {
+        for (qsizetype pos : newSeparators) {
+            separators_.push_back(pos);
+            if (value_[pos] != u',') wideSeparators_ = true;
+        }
+        separatorVersion_ = Version;
+    }
+}
+
+namespace {
+quint64 g_variableEpoch = 1;
+quint64 g_generations = 0;
+} // namespace
+
+quint64 VariableTable::Epoch() {
+    return g_variableEpoch;
+}
+
+void VariableTable::Invalidate() {
+    ++g_variableEpoch;
+    ++lookupEpoch_;
+}
+
+VariableTable::VariableTable() {
+    NewGeneration();
+}
+
+VariableTable::~VariableTable() {
+    if (count_ > 0) ++g_variableEpoch;
+}
+
+void VariableTable::NewGeneration() {
+    generation_ = ++g_generations;
+}
+
+Variable* VariableTable::Find(const QString& name) {
+    return const_cast<Variable*>(std::as_const(*this).Find(name));
+}
+
+const Variable* VariableTable::Find(const QString& name) const {
+    const qsizetype index = IndexOf(name);
+    return index < 0 ? nullptr : &vars_[size_t(index)];
+}
+
+qsizetype VariableTable::IndexOf(const QString& name) const {
+    if (count_ == 0 || name.isEmpty()) return -1;
+    if (count_ <= kScanLimit) {
+        // The latest variable of a name wins, as in the map.
+        const FoldedEqual equal;
+        for (auto i = qsizetype(count_) - 1; i >= 0; --i)
+            if (equal(vars_[size_t(i)].Name, name)) return i;
+        return -1;
+    }
+    const auto it = byKey_.find(name);
+    return it == byKey_.end() ? -1 : it->second;
+}
+
+namespace {
+
+// Shapes are interned: one id for each name added to each shape, ids never reused. The
+// names that recently extended a shape are remembered by their text's identity first, as
+// every call of a procedure makes its parameters from the same strings.
+struct ShapeKey {
+    quint64 parent;
+    QString name;
+    bool operator==(const ShapeKey& o) const {
+        return parent == o.parent && FoldedEqual()(name, o.name);
+    }
+};
+struct ShapeKeyHash {
+    size_t operator()(const ShapeKey& k) const noexcept {
+        return FoldedHash()(k.name) ^ (k.parent * 0x9E3779B97F4A7C15ull);
+    }
+};
+struct RecentShape {
+    quint64 parent = 0;
+    QString name;
+    quint64 shape = 0;
+};
+
+quint64 ExtendShape(quint64 parent, const QString& name) {
+    static std::unordered_map<ShapeKey, quint64, ShapeKeyHash> shapes;
+    static RecentShape recent[64];
+    static quint64 lastShape = 0;
+    const size_t slot = (size_t(quintptr(name.constData())) >> 4 ^ parent) & 63;
+    RecentShape& r = recent[slot];
+    // Only strings that own their characters: their identity stands for their text.
+    if (r.parent == parent && r.name.constData() == name.constData() &&
+        r.name.size() == name.size() && name.data_ptr().isMutable())
+        return r.shape;
+    if (shapes.size() >= (size_t(1) << 16)) shapes.clear(); // later ids stay new
+    auto [it, added] = shapes.try_emplace(ShapeKey{parent, name}, 0);
+    if (added) it->second = ++lastShape;
+    r = RecentShape{parent, name, it->second};
+    return it->second;
+}
+
+} // namespace
+
+Variable& VariableTable::Create(const QString& name) {
+    NewGeneration();
+    shape_ = ExtendShape(shape_, name);
+    // A cleared table's variables are used again (they were emptied when it was cleared).
+    Variable& v = count_ < vars_.size() ? vars_[count_] : vars_.emplace_back();
+    ++count_;
+    if (v.Name.constData() != name.constData() || v.Name.size() != name.size()) v.Name = name;
+    if (count_ == kScanLimit + 1) {
+        for (size_t i = 0; i < count_; ++i)
+            byKey_[vars_[i].Name] = qsizetype(i);
+    } else if (count_ > kScanLimit) {
+        byKey_[name] = qsizetype(count_) - 1;
+    }
+    return v;
+}
+
+void VariableTable::Clear() {
+    if (count_ == 0) return;
+    ++g_variableEpoch;
+    NewGeneration();
+    shape_ = 0;
+    if (!byKey_.empty()) byKey_.clear();
+    // A few emptied variables are kept for the next use of the table.
+    constexpr size_t kKept = 16;
+    for (size_t i = 0; i < count_ && i < kKept; ++i)
+        vars_[i].Empty();
+    if (vars_.size() > kKept) vars_.resize(kKept);
+    count_ = 0;
+}
+
+Variable& VariableTable::FindOrCreate(const QString& name) {
+    if (Variable* v = Find(name)) return *v;
+    return Create(name);
+}
+
+QString EscapeListItem(const QString& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'{' || c == u'}' || IsListSeparator(c) || c == u'\r') break;
+    }
+    if (i == n) return text;
+    QString out = text.left(i);
+    out.reserve(n + 8);
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        switch (c.unicode()) {
+        case u'{':
+            out.append(u"{[}");
+            break;
+        case u'}':
+            out.append(u"{]}");
+            break;
+        case u'、':
+            out.append(u"{//}");
+            break;
+        case u',':
+            out.append(u"{**}");
+            break;
+        case u'，':
+            out.append(u"{*/}");
+            break;
+        case u'\r':
+            if (i + 1 < n && text[i + 1] == u'\n') {
+                out.append(u"{*n}");
+                ++i;
+            } else {
+                out.append(c);
+            }
+            break;
+        default:
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+namespace {
+// Decodes "{...}" codes from a table of (code, replacement).
+struct EscapeCode {
+    QStringView code;
+    QStringView text;
+};
+constexpr EscapeCode kListCodes[] = {{u"{[}", u"{"},  {u"{]}", u"}"},   {u"{//}", u"、"},
+                                     {u"{**}", u","}, {u"{*/}", u"，"}, {u"{*n}", u"\r\n"}};
+constexpr EscapeCode kDictionaryCodes[] = {{u"{[}", u"{"}, {u"{]}", u"}"}, {u"{*n}", u"\r\n"}};
+
+template <size_t N> QString Unescape(const QString& text, const EscapeCode (&codes)[N]) {
+    qsizetype i = text.indexOf(u'{');
+    if (i < 0) return text;
+    QString out = text.left(i);
+    out.reserve(text.size());
+    const QStringView view(text);
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c == u'{') {
+            bool matched = false;
+            for (const EscapeCode& e : codes) {
+                if (view.mid(i).startsWith(e.code)) {
+                    out.append(e.text);
+                    i += e.code.size();
+                    matched = true;
+                    break;
+                }
+            }
+            if (matched) continue;
+        }
+        out.append(c);
+        ++i;
+    }
+    return out;
+}
+} // namespace
+
+QString UnescapeListItem(const QString& text) {
+    return Unescape(text, kListCodes);
+}
+
+QString EscapeDictionaryValue(const QString& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'{' || c == u'}' || c == u'\r') break;
+    }
+    if (i == n) return text;
+    QString out = text.left(i);
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'{')
+            out.append(u"{[}");
+        else if (c == u'}')
+            out.append(u"{]}");
+        else if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
+            out.append(u"{*n}");
+            ++i;
+        } else
+            out.append(c);
+    }
+    return out;
+}
+
+QString UnescapeDictionaryValue(const QString& text) {
+    return Unescape(text, kDictionaryCodes);
+}
+
+QString DecodeItem(const QString& item) {
+    if (!item.contains(u'{') || num::IsNumeric(item)) return item;
+    return UnescapeListItem(item);
+}
+
+namespace {
+// The line of the key: start of the line and start of its value; -1 when missing.
+qsizetype FindDictionaryLine(const QString& dictionary, const QString& key, qsizetype* lineEnd) {
+    const QStringView view(dictionary);
+    qsizetype start = 0;
+    while (start <= view.size()) {
+        qsizetype end = view.indexOf(u"\r\n", start);
+        if (end < 0) end = view.size();
+        const QStringView line = view.mid(start, end - start);
+        if (line.size() > key.size() && line[key.size()] == u'=' &&
+            line.left(key.size()).compare(key, Qt::CaseInsensitive) == 0) {
+            *lineEnd = end;
+            return start;
+        }
+        if (end >= view.size()) break;
+        start = end + 2;
+    }
+    return -1;
+}
+} // namespace
+
+std::optional<QString> DictionaryGet(const QString& dictionary, const QString& key) {
+    qsizetype end = 0;
+    const qsizetype start = FindDictionaryLine(dictionary, key, &end);
+    if (start < 0) return std::nullopt;
+    const qsizetype valueStart = start + key.size() + 1;
+    return UnescapeDictionaryValue(dictionary.mid(valueStart, end - valueStart));
+}
+
+QString DictionarySet(const QString& dictionary, const QString& key, const QString& value) {
+    const QString line = key + u'=' + EscapeDictionaryValue(value);
+    qsizetype end = 0;
+    const qsizetype start = FindDictionaryLine(dictionary, key, &end);
+    if (start >= 0) return dictionary.left(start) + line + dictionary.mid(end);
+    if (dictionary.isEmpty()) return line;
+    if (dictionary.endsWith(u"\r\n")) return dictionary + line;
+    return dictionary + QStringLiteral("\r\n") + line;
+}
+
+QString CsvToTable(const QString& csv) {
+    QString text = csv;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(u'\n')) text.chop(1);
+    QStringList rows;
+    for (const QString& line : text.split(u'\n')) {
+        const QStringList fields = line.split(u',');
+        QStringList cells;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            QString field = TrimBlanks(fields[i]);
+            if (field.startsWith(u'"')) {
+                // A quoted field runs, across commas, to the field that ends with a quote.
+                while (!(field.size() >= 2 && field.endsWith(u'"')) && i + 1 < fields.size()) {
+                    ++i;
+                    field += u',' + fields[i];
+                    field = TrimBlanks(field);
+                }
+                if (field.size() >= 2 && field.endsWith(u'"'))
+                    field = field.mid(1, field.size() - 2);
+                else
+                    field = field.mid(1);
+                field.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+            }
+            cells.append(EscapeListItem(field));
+        }
+        rows.append(cells.join(u','));
+    }
+    return rows.join(u"\r\n");
+}
+
+QString BytesToList(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size() * 4);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i) out.append(u',');
+        out.append(QString::number(quint8(bytes[i])));
+    }
+    return out;
+}
+
+QByteArray ListToBytes(const QString& list) {
+    QByteArray out;
+    if (list.isEmpty()) return out;
+    for (QStringView item : QStringView(list).split(u',')) {
+        const auto v = num::ParseNumber(item);
+        const auto n = v ? num::ToInt64(*v) : std::nullopt;
+        out.append(char(quint8(n ? (*n & 0xFF) : 0)));
+    }
+    return out;
+}
+
+QStringView TrimBlanks(QStringView text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == u' ')
+        ++b;
+    while (e > b && text[e - 1] == u' ')
+        --e;
+    return text.mid(b, e - b);
+}
+
+QString TrimBlanks(const QString& text) {
+    if (text.isEmpty() || (text.front() != u' ' && text.back() != u' ')) return text;
+    return TrimBlanks(QStringView(text)).toString();
+}
+
+} // namespace kvs

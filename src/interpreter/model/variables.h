@@ -1,0 +1,197 @@
+// Values and variables. Every value is text: arrays are comma lists, tables are CR LF lines
+// of comma lists, dictionaries are CR LF lines of key=value.
+#pragma once
+
+#include "model/entry_table.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace kvs {
+
+// A variable: its name and text value. A whole number stored by arithmetic is kept as a
+// number and written out as text only when the text is read; the value is the same text
+// either way. Caches of the value's number and list separators are keyed by Version, which
+// every write advances, so they never outlive the value they describe.
+class Variable {
+public:
+    QString Name;
+    quint64 Version = 0;
+
+    // The value as text.
+    const QString& Text() const {
+        if (!textValid_) MaterialiseText();
+        return value_;
+    }
+    void Set(const QString& value) {
+        value_ = value;
+        textValid_ = true;
+        exactNumber_ = false;
+        ++Version;
+    }
+    void Set(QString&& value) {
+        value_ = std::move(value);
+        textValid_ = true;
+        exactNumber_ = false;
+        ++Version;
+    }
+    // Stores a number (its text is the number's text form).
+    void SetNumber(double value);
+    // Takes another variable's value, a number held without its text staying so.
+    void SetFrom(const Variable& other) {
+        if (other.exactNumber_) {
+            SetNumber(*other.number_);
+            return;
+        }
+        Set(other.value_);
+    }
+    // The number a whole number was stored as (its text is that number's text), else
+    // nullopt: the value may then be read as a number without reading its text.
+    std::optional<double> HeldNumber() const { return exactNumber_ ? number_ : std::nullopt; }
+    // Makes the variable an empty one (its name stays), freeing what its value held.
+    void Empty() {
+        value_ = QString();
+        textValid_ = true;
+        exactNumber_ = false;
+        separators_ = {};
+        wideSeparators_ = false;
+        ++Version;
+    }
+    // The text for an append in place; call AppendedInPlace after changing it.
+    QString& TextForAppend() {
+        Text();
+        exactNumber_ = false;
+        return value_;
+    }
+    // Notes an append in place; newSeparators are the positions of the list separators in
+    // the appended text, counted from the start of the whole value.
+    void AppendedInPlace(const std::vector<qsizetype>& newSeparators);
+
+    // The value as a number (its numeric value, or nullopt when the value is not numeric).
+    std::optional<double> Number() const {
+        if (numberVersion_ != Version) ReadNumber();
+        return number_;
+    }
+    // Positions of the list separators ("," "、" "，") in the text, ascending.
+    const std::vector<qsizetype>& Separators() const;
+    // Whether the value holds "、" or "，" (list separators other than ",").
+    bool HasWideSeparators() const;
+
+private:
+    void MaterialiseText() const;
+    void ReadNumber() const;
+
+    mutable QString value_;
+    mutable bool textValid_ = true;
+    bool exactNumber_ = false; // stored by SetNumber as a whole number
+    mutable quint64 numberVersion_ = ~quint64(0);
+    mutable std::optional<double> number_;
+    mutable quint64 separatorVersion_ = ~quint64(0);
+    mutable std::vector<qsizetype> separators_;
+    mutable bool wideSeparators_ = false;
+};
+
+// A collection of variables keyed by name without regard to letter case, in creation
+// order. Addresses of variables stay valid for the table's life.
+class VariableTable {
+public:
+    VariableTable();
+    ~VariableTable();
+    VariableTable(const VariableTable&) = delete;
+    VariableTable& operator=(const VariableTable&) = delete;
+
+    // Advances whenever variables go away (a table is cleared or destroyed) and when every
+    // remembered lookup is dropped: a variable found before may then be gone.
+    static quint64 Epoch();
+    // Drops every remembered lookup (a program was swapped for another).
+    static void Invalidate();
+    // Advances whenever every remembered lookup is dropped.
+    static quint64 LookupEpoch() { return lookupEpoch_; }
+    // Differs from every value this or any other table had before whenever a variable of
+    // this table is created or removed: a name may then mean another variable.
+    quint64 Generation() const { return generation_; }
+    // Names the sequence of names the table holds, in creation order and without regard to
+    // case: tables of equal shape find every name at the same position. 0 when empty.
+    quint64 Shape() const { return shape_; }
+
+    Variable* Find(const QString& name);
+    const Variable* Find(const QString& name) const;
+    // The position of the variable of that name (-1 when none).
+    qsizetype IndexOf(const QString& name) const;
+    Variable& At(qsizetype index) { return vars_[size_t(index)]; }
+    Variable& Create(const QString& name); // a new empty variable (replaces nothing)
+    Variable& FindOrCreate(const QString& name);
+    // Removes every variable (the table can be used again).
+    void Clear();
+    // The variables in creation order.
+    struct Range {
+        std::deque<Variable>::const_iterator first, last;
+        std::deque<Variable>::const_iterator begin() const { return first; }
+        std::deque<Variable>::const_iterator end() const { return last; }
+    };
+    Range All() const { return {vars_.cbegin(), vars_.cbegin() + qsizetype(count_)}; }
+    bool IsEmpty() const { return count_ == 0; }
+
+private:
+    // Small tables (procedure variables, mostly) are searched in order; larger ones keep a
+    // map by name.
+    static constexpr size_t kScanLimit = 8;
+    void NewGeneration();
+
+    std::deque<Variable> vars_; // the first count_ are the table's variables
+    size_t count_ = 0;
+    // Positions by name, ignoring case (the latest variable of a name).
+    std::unordered_map<QString, qsizetype, FoldedHash, FoldedEqual> byKey_;
+    quint64 generation_ = 0;
+    quint64 shape_ = 0;
+    static inline quint64 lookupEpoch_ = 1;
+};
+
+// Where a name was last found: valid while the epoch, the shape of the procedure variables
+// and the program are the same and no file or global variable came or went. A variable of
+// the procedure is remembered by its position, so that the lookup serves every call of a
+// procedure (recursive ones too) whose variables were made in the same order.
+struct VariableLookupCache {
+    quint64 epoch = ~quint64(0);
+    quint64 procedureShape = 0;
+    quint64 fileGeneration = 0;
+    quint64 globalGeneration = 0;
+    qint32 program = -1;
+    qsizetype procedureIndex = -1; // the position in the procedure variables, -1 elsewhere
+    Variable* variable = nullptr;  // a file or global variable, or none
+};
+
+// The list escape form of array items ("{" "}" "、" "," "，" CR LF) and its decoding.
+QString EscapeListItem(const QString& text);
+QString UnescapeListItem(const QString& text);
+// The dictionary escape form ("{" "}" CR LF) and its decoding.
+QString EscapeDictionaryValue(const QString& text);
+QString UnescapeDictionaryValue(const QString& text);
+// Item decoding as reading an array does it: numeric items are never decoded.
+QString DecodeItem(const QString& item);
+
+// Dictionary lines "key=value" separated by CR LF; keys compared without regard to case.
+std::optional<QString> DictionaryGet(const QString& dictionary, const QString& key);
+// Replaces an existing entry in place or appends a new last line. The key must not be
+// empty (callers report that).
+QString DictionarySet(const QString& dictionary, const QString& key, const QString& value);
+
+// CSV text to a table value: each line a row, fields trimmed and in the list escape form,
+// quoted fields may hold commas (the quotes are removed).
+QString CsvToTable(const QString& csv);
+
+// Byte utilities: bytes to a comma list of decimal numbers and back (non-numeric items
+// become 0, values are taken modulo 256).
+QString BytesToList(const QByteArray& bytes);
+QByteArray ListToBytes(const QString& list);
+
+// Half-width blank trimming (full-width blanks stay), as the whole interpreter trims.
+QString TrimBlanks(const QString& text);
+QStringView TrimBlanks(QStringView text);
+
+} // namespace kvs

@@ -1,0 +1,301 @@
+#include "runtime/analysis.h"
+
+#include "runtime/kvs.h"
+#include "text/brackets.h"
+
+#include <array>
+
+namespace kvs {
+namespace {
+
+const QString kWo = QStringLiteral("を");
+const QString kHe = QStringLiteral("へ");
+const QString kNi = QStringLiteral("に");
+const QString kComma = QStringLiteral("、");
+
+const QStringList& CommandParticles() {
+    static const QStringList list{kWo, kHe, kNi};
+    return list;
+}
+
+QStringView NormaliseParticle(QStringView p) {
+    return p == kNi ? QStringView(kHe) : p;
+}
+
+bool IsMarkedAt(const QString& work, qsizetype pos, qsizetype len) {
+    return pos > 0 && work[pos - 1] == kSplitMark && pos + len < work.size() &&
+           work[pos + len] == kSplitMark;
+}
+
+// Fills the line's fields from split pieces; normalises "に" pieces to "へ".
+void ReadPieces(LineRecord& line, QStringList& pieces, const QStringList& particles) {
+    line.Arguments = QStringList();
+    line.Arguments.resize(particles.size());
+    for (qsizetype i = 1; i < pieces.size(); i += 2) {
+        QString& piece = pieces[i];
+        const QString& before = pieces[i - 1];
+        if (piece == kWo) {
+            line.Object = TrimBlanks(before);
+        } else if (piece == kHe || piece == kNi) {
+            line.Target = TrimBlanks(before);
+            piece = kHe;
+        }
+        for (qsizetype j = 0; j < particles.size(); ++j) {
+            if (NormaliseParticle(particles[j]) == piece) line.Arguments[j] = TrimBlanks(before);
+        }
+    }
+    if (!pieces.isEmpty()) line.Verb = pieces.back();
+}
+
+// Places the marks of the particles into the work text.
+void MarkParticles(QString& work, const QStringList& particles) {
+    for (const QString& p : particles) {
+        if (p.isEmpty()) continue;
+        qsizetype pos = FindLastOutsideBrackets(work, p + kComma);
+        if (pos < 0) pos = FindLastOutsideBrackets(work, p);
+        if (pos < 0 || IsMarkedAt(work, pos, p.size())) continue;
+        qsizetype restStart = pos + p.size();
+        if (restStart < work.size() && work[restStart] == kComma[0]) ++restStart;
+        QString marked;
+        marked.reserve(work.size() + 2);
+        marked.append(QStringView(work).left(pos));
+        marked.append(kSplitMark);
+        marked.append(p);
+        marked.append(kSplitMark);
+        marked.append(QStringView(work).mid(restStart));
+        work = std::move(marked);
+    }
+}
+
+// Positions of the top-level list separators of each kind ("," "、" "，").
+struct SeparatorPositions {
+    std::array<std::vector<qsizetype>, 3> kinds;
+};
+
+SeparatorPositions FindSeparators(QStringView text) {
+    static constexpr char16_t kKinds[3] = {u',', u'、', u'，'};
+    SeparatorPositions out;
+    bool any = false;
+    for (QChar c : text) {
+        if (c == QChar(kKinds[0]) || c == QChar(kKinds[1]) || c == QChar(kKinds[2])) {
+            any = true;
+            break;
+        }
+    }
+    if (!any) return out;
+    // One pass, with the bracket counts of the whole text.
+    detail::BracketState brackets(text, kStandardBrackets);
+    for (qsizetype pos = 0; pos < text.size(); ++pos) {
+        const QChar c = text[pos];
+        brackets.Add(c);
+        for (size_t k = 0; k < 3; ++k)
+            if (c == QChar(kKinds[k]) && !brackets.Inside()) out.kinds[k].push_back(pos);
+    }
+    return out;
+}
+
+} // namespace
+
+const QStringList& SplitByParticles(LineRecord& line, const QStringList& particles) {
+    // Handlers pass the same particle list each time: a shared list is the same list.
+    const bool cached = line.LastSplitWork == line.WorkText.constData() &&
+                        line.LastSplitSize == line.WorkText.size() &&
+                        (line.LastSplitList.constData() == particles.constData() ||
+                         line.LastSplitList == particles);
+    // The same split of the same text left the same fields: nothing to do.
+    if (cached) return line.LastSplitPieces;
+    MarkParticles(line.WorkText, particles);
+    QStringList pieces = line.WorkText.split(kSplitMark);
+    ReadPieces(line, pieces, particles);
+    line.LastSplitPieces = pieces; // with "に" normalised
+    line.LastSplitList = particles;
+    line.LastSplitWork = line.WorkText.constData();
+    line.LastSplitSize = line.WorkText.size();
+    return line.LastSplitPieces;
+}
+
+QStringList ReadMarkedArguments(LineRecord& line, const QStringList& particles) {
+    QStringList pieces = line.WorkText.split(kSplitMark);
+    ReadPieces(line, pieces, particles);
+    return pieces;
+}
+
+LineRecord ParseLine(const QString& text, const SettingTable& settings) {
+    LineRecord r;
+    r.Text = text;
+    r.WorkText = text;
+    if (text.isEmpty()) return r;
+    if (text.startsWith(u"手順は　")) {
+        r.Kind = kProcedureHeader;
+        return r;
+    }
+    if (text == u"終わり") {
+        r.Kind = kProcedureEnd;
+        return r;
+    }
+    if (text.endsWith(u'：')) {
+        r.Kind = kLabelLine;
+        return r;
+    }
+    if (text.startsWith(u"もし　") || text.startsWith(u"もし ") || text.startsWith(u"もし、")) {
+        r.Kind = kIfLine;
+        r.Verb = QStringLiteral("もし");
+        r.Object = text.mid(3);
+        return r;
+    }
+    if (FindOutsideBrackets(text, u"。") >= 0) {
+        r.Kind = kMultiStatement;
+        return r;
+    }
+
+    // The assignment mark: "は" followed by a separator, else "＝" (or "=").
+    qsizetype mark = -1;
+    qsizetype valueStart = -1;
+    if (text.contains(u'は')) {
+        mark = FindFirstOutsideBrackets(text, kAssignmentBrackets, [&](qsizetype pos) {
+            if (text[pos] != u'は' || pos + 1 >= text.size()) return false;
+            const QChar next = text[pos + 1];
+            return next == u'、' || next == u' ' || next == u'　';
+        });
+        if (mark >= 0) valueStart = mark + 2;
+    }
+    if (mark < 0) {
+        QString copy = text;
+        copy.replace(u'=', u'＝');
+        mark = FindOutsideBrackets(copy, u"＝", 0, kAssignmentBrackets);
+        if (mark >= 0) valueStart = mark + 1;
+    }
+
+    if (mark < 0 || FindLastOutsideBrackets(text, kWo) >= 0) {
+        r.Kind = kCommandLine;
+        const QStringList pieces = SplitByParticles(r, CommandParticles());
+        if (pieces.size() == 1) {
+            qsizetype blank = text.indexOf(u'　');
+            if (blank < 0) blank = text.indexOf(u' ');
+            if (blank >= 0) {
+                r.Verb = text.left(blank);
+                r.Object = TrimBlanks(text.mid(blank + 1));
+            } else {
+                r.Verb = text;
+            }
+        } else {
+            int targets = 0;
+            for (qsizetype i = 1; i < pieces.size(); i += 2)
+                if (pieces[i] == kHe) ++targets;
+            if (targets == 1 && pieces.size() == 3 &&
+                (text.contains(u"へ　") || text.contains(u"へ "))) {
+                r.Verb = pieces[0] + kHe;
+                r.Object = TrimBlanks(pieces[2]);
+            }
+        }
+        r.Verb = TrimBlanks(r.Verb);
+        return r;
+    }
+
+    r.Verb = TrimBlanks(text.left(mark));
+    r.Object = TrimBlanks(text.mid(valueStart));
+    if (const CommandEntry* setting = settings.Find(r.Verb)) {
+        r.Kind = kSettingAssignment;
+        r.Handler = setting;
+    } else if (r.Verb.contains(u'の')) {
+        r.Kind = kPropertyAssignment;
+    } else {
+        r.Kind = kVariableAssignment;
+    }
+    return r;
+}
+
+QStringList OrderArgumentsByParticles(const QString& text, const QStringList& particles,
+                                      int count) {
+    QString work = text;
+    for (const QString& p : particles) {
+        if (p.isEmpty()) continue;
+        qsizetype pos = FindLastOutsideBrackets(work, p + kComma);
+        if (pos < 0) {
+            qsizetype from = -1;
+            while (true) {
+                pos = FindLastOutsideBrackets(work, p, from);
+                if (pos < 0) break;
+                const qsizetype after = pos + p.size();
+                if (after < work.size() && work[after] == kSplitMark) {
+                    if (pos == 0) {
+                        pos = -1;
+                        break;
+                    }
+                    from = pos - 1;
+                    continue;
+                }
+                break;
+            }
+        }
+        if (pos < 0) continue;
+        work = work.left(pos) + kSplitMark + p + kSplitMark + work.mid(pos + p.size());
+    }
+    const qsizetype marks = work.count(kSplitMark);
+    if (marks < count) {
+        QString positional = text;
+        positional.replace(u'、', u',').replace(u'，', u',');
+        QStringList out;
+        qsizetype start = 0;
+        qsizetype pos = FindOutsideBrackets(positional, u",", 0);
+        while (pos >= 0) {
+            out.append(positional.mid(start, pos - start));
+            start = pos + 1;
+            pos = FindOutsideBrackets(positional, u",", start);
+        }
+        out.append(positional.mid(start));
+        return out;
+    }
+    // Remove a "、" directly after each mark, then read the pieces.
+    QString cleaned;
+    cleaned.reserve(work.size());
+    for (qsizetype i = 0; i < work.size(); ++i) {
+        if (work[i] == u'、' && i > 0 && work[i - 1] == kSplitMark) continue;
+        cleaned.append(work[i]);
+    }
+    const QStringList pieces = cleaned.split(kSplitMark);
+    QStringList out;
+    out.resize(particles.size());
+    for (qsizetype i = 1; i < pieces.size(); i += 2) {
+        const QStringView piece = NormaliseParticle(pieces[i]);
+        for (qsizetype j = 0; j < particles.size(); ++j) {
+            if (NormaliseParticle(particles[j]) == piece) out[j] = TrimBlanks(pieces[i - 1]);
+        }
+    }
+    return out;
+}
+
+qsizetype FindNextSeparator(QStringView text, qsizetype start, bool allKinds) {
+    qsizetype pos = FindOutsideBrackets(text, u",", start);
+    if (pos >= 0 || !allKinds) return pos;
+    pos = FindOutsideBrackets(text, u"、", start);
+    if (pos >= 0) return pos;
+    return FindOutsideBrackets(text, u"，", start);
+}
+
+QStringList SplitListRaw(const QString& text) {
+    const SeparatorPositions seps = FindSeparators(text);
+    QStringList out;
+    qsizetype start = 0;
+    std::array<size_t, 3> next{};
+    while (true) {
+        qsizetype sep = -1;
+        for (size_t k = 0; k < 3 && sep < 0; ++k) {
+            auto& list = seps.kinds[k];
+            while (next[k] < list.size() && list[next[k]] < start)
+                ++next[k];
+            if (next[k] < list.size()) sep = list[next[k]];
+        }
+        if (sep < 0) break;
+        out.append(text.mid(start, sep - start));
+        start = sep + 1;
+    }
+    out.append(text.mid(start));
+    return out;
+}
+
+QStringList SplitCallArgumentsRaw(const QString& text) {
+    return SplitListRaw(StripEnclosing(text, u'（', u'）'));
+}
+
+} // namespace kvs

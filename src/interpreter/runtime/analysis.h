@@ -1,0 +1,42 @@
+// Sentence analysis: classifying lines, splitting sentences at their particles, ordering
+// call arguments and cutting comma lists. Nothing is evaluated here.
+#pragma once
+
+#include "model/records.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kvs {
+
+// Classifies one line (rules in order: header, end, label, if, several statements,
+// assignment, command) and fills the record. settings decides setting assignments.
+LineRecord ParseLine(const QString& text, const SettingTable& settings);
+
+// Marks the particles of the list in the line's WorkText (last occurrence outside
+// brackets, one followed by "、" preferred), fills Verb, Object, Target and Arguments and
+// returns the pieces in sentence order (phrases at even, particles at odd positions).
+const QStringList& SplitByParticles(LineRecord& line, const QStringList& particles);
+// Re-reads the already marked WorkText for the particles, without marking anything.
+QStringList ReadMarkedArguments(LineRecord& line, const QStringList& particles);
+
+// Matches a call's argument text to a particle list (particle order) or, when fewer
+// particles than count are found, cuts it at top-level commas (position order).
+QStringList OrderArgumentsByParticles(const QString& text, const QStringList& particles, int count);
+
+// The next list separator after start outside （「［: ","; with allKinds, when the rest
+// holds no ",", the next "、", and when it holds none either, the next "，". -1 if none.
+qsizetype FindNextSeparator(QStringView text, qsizetype start, bool allKinds);
+// The raw pieces of a comma list (no evaluation, no decoding).
+QStringList SplitListRaw(const QString& text);
+
+// Whether evaluation resolves the text as a plain name (a variable of that name, when
+// there is one): not empty, not a number, and without brackets, quotes, blanks, "の",
+// concatenation or operators.
+bool IsPlainName(const QString& text);
+
+// The raw pieces of a function's argument text: an enclosing （） removed, then cut at
+// top-level "," (or "、", or "，", each only when the rest holds none of the former).
+QStringList SplitCallArgumentsRaw(const QString& text);
+
+} // namespace kvs

@@ -1,0 +1,639 @@
+// The expression evaluator: every phrase is text until a handler asks for its value.
+#include "resources/resource_lookup.h"
+#include "runtime/analysis.h"
+#include "runtime/kvs.h"
+#include "text/brackets.h"
+#include "text/numerics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvs {
+namespace {
+
+constexpr int kMaxEvaluationDepth = 400;
+
+bool IsOperatorChar(QChar c) {
+    switch (c.unicode()) {
+    case u'＋':
+    case u'－':
+    case u'＊':
+    case u'×':
+    case u'／':
+    case u'÷':
+    case u'＾':
+    case u'％':
+    case u'￥':
+    case u'+':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'^':
+    case u'%':
+    case u'\\':
+        return true;
+    default:
+        return false;
+    }
+}
+
+QChar NormaliseOperator(QChar c) {
+    switch (c.unicode()) {
+    case u'＋':
+        return u'+';
+    case u'－':
+        return u'-';
+    case u'＊':
+    case u'×':
+        return u'*';
+    case u'／':
+    case u'÷':
+        return u'/';
+    case u'＾':
+        return u'^';
+    case u'（':
+        return u'(';
+    case u'）':
+        return u')';
+    case u'￥':
+        return u'\\';
+    case u'％':
+        return u'%';
+    default:
+        return c;
+    }
+}
+
+bool IsArithmeticSymbol(QChar c) {
+    switch (c.unicode()) {
+    case u'+':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'^':
+    case u'%':
+    case u'(':
+    case u')':
+    case u'\\':
+        return true;
+    default:
+        return false;
+    }
+}
+
+int OperatorCode(QChar c) {
+    switch (c.unicode()) {
+    case u'+':
+        return 1;
+    case u'-':
+        return 2;
+    case u'*':
+        return 3;
+    case u'/':
+        return 4;
+    case u'^':
+        return 5;
+    case u'%':
+        return 6;
+    case u'\\':
+        return 7;
+    default:
+        return 0;
+    }
+}
+
+int Precedence(int code) {
+    switch (code) {
+    case 1:
+    case 2:
+        return 1;
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+        return 2;
+    case 5:
+        return 3;
+    default:
+        return 4;
+    }
+}
+
+// Whether any character but the last is an operator outside 「」 and （） (a pair protects
+// only when the text holds as many of its openers as of its closers).
+bool HasOperatorOutsideBrackets(const QString& text) {
+    static constexpr BracketSet kArithmeticBrackets{u"「（", u"」）"};
+    const qsizetype n = text.size();
+    const auto isOperator = [&](qsizetype i) { return i + 1 < n && IsOperatorChar(text[i]); };
+    bool any = false;
+    for (qsizetype i = 0; i + 1 < n && !any; ++i)
+        any = isOperator(i);
+    return any && FindFirstOutsideBrackets(text, kArithmeticBrackets, isOperator) >= 0;
+}
+
+// One arithmetic step; a failing step leaves the left operand.
+double ApplyOperator(int code, double a, double b) {
+    double r = a;
+    switch (code) {
+    case 1:
+        r = a + b;
+        break;
+    case 2:
+        r = a - b;
+        break;
+    case 3:
+        r = a * b;
+        break;
+    case 4:
+        if (b == 0) return a;
+        r = a / b;
+        break;
+    case 5:
+        r = std::pow(a, b);
+        break;
+    case 6:
+    case 7: {
+        const auto x = num::ToInt32(a);
+        const auto y = num::ToInt32(b);
+        if (!x || !y || *y == 0) return a;
+        if (*y == -1) return code == 6 ? 0.0 : (*x == INT32_MIN ? a : -double(*x));
+        if (code == 6) return double(*x % *y);
+        return double(*x / *y);
+    }
+    default:
+        return a;
+    }
+    return std::isfinite(r) ? r : a;
+}
+
+// Rounds to 15 decimal places.
+double RoundResult(double v) {
+    if (!std::isfinite(v) || std::fabs(v) >= 1e3) return v;
+    const double scaled = v * 1e15;
+    const double rounded = std::nearbyint(scaled) / 1e15;
+    return std::isfinite(rounded) ? rounded : v;
+}
+
+// What evaluation does with a text, decided once per text: the steps before any name is
+// looked up depend on the text alone.
+TermForm ClassifyTerm(const QString& input) {
+    TermForm form;
+    // 1. A numeric text is its own value (one enclosing pair of parentheses removed).
+    if (num::IsNumeric(input)) {
+        form.kind = TermForm::Literal;
+        form.text = ((input.startsWith(u'(') && input.endsWith(u')')) ||
+                     (input.startsWith(u'（') && input.endsWith(u'）')))
+                        ? input.mid(1, input.size() - 2)
+                        : input;
+        return form;
+    }
+    // 2. Half-width blanks around the text do not count.
+    QString text = TrimBlanks(input);
+    if (text.isEmpty()) {
+        form.kind = TermForm::Literal;
+        return form;
+    }
+    // 3. Concatenation at each "＆" outside brackets, left to right.
+    static constexpr BracketSet kConcatBrackets{u"（(「", u"）)」"};
+    if (text.contains(u'＆')) {
+        const qsizetype amp = FindOutsideBrackets(text, u"＆", 0, kConcatBrackets);
+        if (amp >= 0) {
+            form.kind = TermForm::Concat;
+            form.parts.append(text.left(amp));
+            QString rest = text.mid(amp + 1);
+            while (true) {
+                const QString trimmed = TrimBlanks(rest);
+                const qsizetype next =
+                    num::IsNumeric(trimmed)
+                        ? -1
+                        : FindOutsideBrackets(trimmed, u"＆", 0, kConcatBrackets);
+                if (next < 0) {
+                    form.parts.append(rest);
+                    return form;
+                }
+                form.parts.append(trimmed.left(next));
+                rest = trimmed.mid(next + 1);
+            }
+        }
+    }
+    // 4. Quoted text, with values embedded in ［］.
+    if (text.size() >= 2 && text.startsWith(u'「') && text.endsWith(u'」')) {
+        if (text.contains(u'［')) {
+            form.kind = TermForm::Interpolate;
+            form.text = text;
+        } else {
+            form.kind = TermForm::Literal;
+            form.text = text.mid(1, text.size() - 2);
+        }
+        return form;
+    }
+    // 5. A name written in ［］.
+    if (text.size() >= 2 && text.startsWith(u'［') && text.endsWith(u'］')) {
+        text = text.mid(1, text.size() - 2);
+        if (text.isEmpty()) {
+            form.kind = TermForm::Literal;
+            return form;
+        }
+    }
+    // 6. Arithmetic when an operator stands outside 「」 and （）.
+    if (HasOperatorOutsideBrackets(text)) {
+        form.kind = TermForm::Arithmetic;
+        form.text = text;
+        return form;
+    }
+    // 7. A call or an indexed name ends with its bracket.
+    form.text = text;
+    if (text.endsWith(u'）') || text.endsWith(u')')) {
+        qsizetype open = text.indexOf(u'（');
+        if (open < 0) open = text.indexOf(u'(');
+        if (open == 0) {
+            form.kind = TermForm::Inner;
+            form.text = text.mid(1, text.size() - 2);
+            return form;
+        }
+        if (open > 0) {
+            form.kind = TermForm::Call;
+            form.name = text.left(open);
+            form.nameHasNo = form.name.contains(u'の');
+            form.args = text.mid(open + 1, text.size() - open - 2);
+            return form;
+        }
+    }
+    // 8. A plain name.
+    form.kind = TermForm::Name;
+    form.name = text;
+    form.plain = IsPlainName(text);
+    return form;
+}
+
+} // namespace
+
+// A term that evaluation would resolve as a plain name: no brackets, quotes, operators,
+// concatenation or blanks.
+bool IsPlainName(const QString& token) {
+    if (token.isEmpty()) return false;
+    for (QChar c : token) {
+        switch (c.unicode()) {
+        case u'「':
+        case u'」':
+        case u'［':
+        case u'］':
+        case u'（':
+        case u'）':
+        case u'(':
+        case u')':
+        case u'＆':
+        case u' ':
+        case u'の':
+            return false;
+        default:
+            if (IsOperatorChar(c)) return false;
+        }
+    }
+    return !num::IsNumeric(token);
+}
+
+double Kvs::EvaluateNumber(const QString& text, VariableLookupCache* cache) {
+    // A plain name that is a variable: its number, without the steps of evaluation. The
+    // cache is only ever filled for plain names.
+    const Variable* v = nullptr;
+    if (cache && LookupStillValid(*cache))
+        v = CachedVariable(*cache);
+    else if (IsPlainName(text))
+        v = cache ? FindVariable(text, *cache) : FindVariable(text);
+    if (v)
+        if (const auto n = v->Number()) return *n;
+    return num::ToNumber(EvaluateValue(text));
+}
+
+const std::shared_ptr<TermForm>& Kvs::FormOf(const QString& text) {
+    if (const auto* cached = termCache_.Find(text)) return *cached;
+    const std::shared_ptr<TermForm>& form =
+        termCache_.Insert(text, std::make_shared<TermForm>(ClassifyTerm(text)));
+    // Inside a long evaluation (a procedure called as a function) the dropped analyses
+    // are freed but those of the evaluations still running.
+    if (termCache_.RetiredCount() > kTermCacheLimit) {
+        termCache_.TrimRetired([this](const std::shared_ptr<TermForm>& f) {
+            return std::find(activeForms_.begin(), activeForms_.end(), f.get()) !=
+                   activeForms_.end();
+        });
+    }
+    return form;
+}
+
+QString Kvs::EvaluateValue(const QString& input, std::optional<double>* number) {
+    // The analysis stays alive while any evaluation runs (the cache frees what it drops
+    // only when the outermost evaluation has returned).
+    return EvaluateForm(FormOf(input).get(), number);
+}
+
+QString Kvs::EvaluateForm(TermForm* const form, std::optional<double>* number) {
+    if (form->kind == TermForm::Literal) return form->text;
+
+    // Evaluation that nests too deeply stops with the out-of-stack-space error; until the
+    // outermost evaluation returns, every nested one then gives nothing, so that unwinding
+    // costs no more than the nesting did.
+    if (evaluationOverflow_) return QString();
+    if (evaluationDepth_ >= kMaxEvaluationDepth) {
+        evaluationOverflow_ = true;
+        ReportStackExhausted();
+        return QString();
+    }
+    struct DepthGuard {
+        Kvs& kvs;
+        DepthGuard(Kvs& k, const TermForm* form) : kvs(k) {
+            ++kvs.evaluationDepth_;
+            kvs.activeForms_.push_back(form);
+        }
+        ~DepthGuard() {
+            kvs.activeForms_.pop_back();
+            if (--kvs.evaluationDepth_ > 0) return;
+            kvs.evaluationOverflow_ = false;
+            kvs.termCache_.ReleaseRetired();
+        }
+    } guard(*this, form);
+
+    switch (form->kind) {
+    case TermForm::Concat: {
+        QString result;
+        for (const QString& part : form->parts) {
+            const QString value = EvaluateValue(part);
+            if (!CheckTextLength(qint64(result.size()) + value.size())) return result;
+            result += value;
+        }
+        return result;
+    }
+    case TermForm::Interpolate: {
+        QString text = form->text;
+        qsizetype from = 0;
+        while (true) {
+            const qsizetype open = text.indexOf(u'［', from);
+            if (open < 0) break;
+            const qsizetype close = text.indexOf(u'］', open + 1);
+            if (close < 0) break;
+            const QString inner = text.mid(open + 1, close - open - 1);
+            const QString value = EvaluateValue(inner);
+            const QString replacement = value == inner ? QString() : value;
+            if (!CheckTextLength(qint64(text.size()) + replacement.size())) break;
+            text = text.left(open) + replacement + text.mid(close + 1);
+            from = open + replacement.size();
+        }
+        return text.mid(1, text.size() - 2);
+    }
+    case TermForm::Arithmetic: {
+        if (!form->postfix) form->postfix = CompileArithmetic(form->text);
+        const double value = EvaluatePostfix(*form->postfix, form->text);
+        if (number) {
+            *number = value;
+            return QString();
+        }
+        return num::NumberToText(value);
+    }
+    case TermForm::Inner:
+        return EvaluateValue(form->text);
+    case TermForm::Call:
+    case TermForm::Name:
+        return EvaluateTerm(*form, number);
+    default:
+        return form->text;
+    }
+}
+
+// Steps 7 to 12 of evaluation: calls, indexed names and plain names.
+QString Kvs::EvaluateTerm(TermForm& form, std::optional<double>* number) {
+    const bool hasArgs = form.kind == TermForm::Call;
+    const QString& name = form.name;
+    if (hasArgs) {
+        // An indexed variable or dictionary entry comes first; a name that is no variable
+        // and holds no "の" cannot be one.
+        if (form.nameHasNo || FindVariable(name, form.lookup)) {
+            bool notFound = true;
+            const QString value =
+                GetVariable(name, &notFound, form.args, &form.lookup, &form.argsLookup);
+            if (!notFound) return value;
+        }
+        // A call known to be a user procedure's while no function or procedure came.
+        if (form.procedure && form.procedureVersion == procedures_.Version() &&
+            form.functionCount == qsizetype(Functions.Entries().size())) {
+            CallProcedure(form.procedure, form.args, nullptr, &form.bound);
+            return TakeLastResult(number);
+        }
+    } else {
+        if (form.plain) {
+            if (const Variable* v = FindVariable(name, form.lookup)) {
+                if (number && (*number = v->HeldNumber())) return QString();
+                return v->Text();
+            }
+        }
+        if (!form.plain || name.contains(u'の')) {
+            bool notFound = true;
+            const QString value = GetVariable(name, &notFound);
+            if (!notFound) return value;
+        }
+        if (ActiveNameTable != 0 && HasResource(ActiveNameTable, name))
+            return LookupResource(ActiveNameTable, name);
+    }
+    {
+        bool notFound = true;
+        const QString value = CallFunction(name, &notFound, form.args);
+        if (!notFound) return value;
+    }
+    if (!hasArgs) {
+        if (host_ && form.text.startsWith(u"呼び出し元の"))
+            return RaiseHostEvent(0, form.text.mid(6).trimmed(), QString());
+        QString value;
+        if (services_.Objects->GetProperty(form.text, value)) return value;
+    }
+    if (std::shared_ptr<const ProcedureInfo> procedure = procedures_.Share(name)) {
+        if (hasArgs) {
+            form.procedure = procedure;
+            form.procedureVersion = procedures_.Version();
+            form.functionCount = qsizetype(Functions.Entries().size());
+        }
+        CallProcedure(std::move(procedure), form.args, nullptr, hasArgs ? &form.bound : nullptr);
+        return TakeLastResult(number);
+    }
+    if (hasArgs) ReportError(6, kIconInformation, form.text);
+    if (Error.Mode == kErrorReport)
+        ReportErrorText(QStringLiteral("%1は、変数ですが何も保存されていません"), 0, kIconQuestion,
+                        form.text);
+    return form.text;
+}
+
+QString Kvs::TakeLastResult(std::optional<double>* number) {
+    if (number && (*number = result_.HeldNumber())) return QString();
+    return result_.Text();
+}
+
+void Kvs::SetLastResultFrom(const QString& text, VariableLookupCache* lookup) {
+    EvaluateInto(result_, text, lookup);
+}
+
+const Variable* Kvs::EvaluateInto(Variable& target, const QString& text,
+                                  VariableLookupCache* lookup, TermForm* form) {
+    if (!form) form = FormOf(text).get();
+    // The whole text is a plain name (no blanks or ［］ around it): it may name a variable.
+    if (form->kind == TermForm::Name && form->plain && form->name.size() == text.size()) {
+        if (const Variable* v = lookup ? FindVariable(text, *lookup) : FindVariable(text)) {
+            if (v != &target) target.SetFrom(*v);
+            return v;
+        }
+    }
+    std::optional<double> number;
+    QString value = EvaluateForm(form, &number);
+    if (number)
+        target.SetNumber(*number);
+    else
+        target.Set(std::move(value));
+    return nullptr;
+}
+
+std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
+    if (const auto* cached = arithmeticCache_.Find(text)) return *cached;
+
+    // Tokenise: operators get blanks around them; a call keeps its brackets and operators.
+    QString out;
+    out.reserve(text.size() * 2);
+    int callDepth = 0;
+    for (QChar raw : text) {
+        const QChar c = NormaliseOperator(raw);
+        if (callDepth > 0) {
+            if (c == u'(') {
+                ++callDepth;
+                out.append(c);
+            } else if (c == u')') {
+                --callDepth;
+                out.append(callDepth == 0 ? QChar(u'）') : c);
+            } else {
+                out.append(c);
+            }
+            continue;
+        }
+        if (!IsArithmeticSymbol(c)) {
+            out.append(c);
+            continue;
+        }
+        if (c == u'-' && (out.isEmpty() || out.endsWith(u"( "))) {
+            out.append(u"-1 * ");
+            continue;
+        }
+        if (c == u'(' && !out.isEmpty() && out.back() != u' ' && !IsArithmeticSymbol(out.back())) {
+            out.append(u'（');
+            callDepth = 1;
+            continue;
+        }
+        if (!out.isEmpty() && !out.endsWith(u' ')) out.append(u' ');
+        out.append(c);
+        out.append(u' ');
+    }
+
+    // Postfix with precedences; every operator is left-associative.
+    auto postfix = std::make_shared<Postfix>();
+    std::vector<PostfixToken> stack;
+    const auto isOpen = [](const PostfixToken& t) {
+        return t.kind == PostfixToken::Text && t.text == u"(";
+    };
+    for (QStringView piece : QStringView(out).split(u' ', Qt::SkipEmptyParts)) {
+        PostfixToken token;
+        if (piece.size() == 1 && OperatorCode(piece[0]) != 0) {
+            token.kind = PostfixToken::Operator;
+            token.op = quint8(OperatorCode(piece[0]));
+        } else if (piece == u"(") {
+            token.kind = PostfixToken::Text;
+            token.text = QStringLiteral("(");
+            stack.push_back(token);
+            continue;
+        } else if (piece == u")") {
+            while (!stack.empty() && !isOpen(stack.back())) {
+                postfix->push_back(stack.back());
+                stack.pop_back();
+            }
+            if (!stack.empty()) stack.pop_back();
+            continue;
+        } else if (const auto n = num::ParseNumber(piece)) {
+            token.kind = PostfixToken::Number;
+            token.number = *n;
+            postfix->push_back(token);
+            continue;
+        } else {
+            token.text = piece.toString();
+            token.kind = IsPlainName(token.text) ? PostfixToken::Name : PostfixToken::Text;
+            postfix->push_back(token);
+            continue;
+        }
+        const int prec = Precedence(token.op);
+        while (!stack.empty() && !isOpen(stack.back()) && Precedence(stack.back().op) >= prec) {
+            postfix->push_back(stack.back());
+            stack.pop_back();
+        }
+        stack.push_back(token);
+    }
+    while (!stack.empty()) {
+        postfix->push_back(stack.back());
+        stack.pop_back();
+    }
+    // Long or many expressions (texts a script builds as it runs) are not all kept.
+    if (text.size() <= 4096) arithmeticCache_.Insert(text, postfix);
+    return postfix;
+}
+
+double Kvs::OperandValue(const PostfixToken& token) {
+    if (token.kind == PostfixToken::Name) {
+        if (const Variable* v =
+                FindVariable(token.text, const_cast<VariableLookupCache&>(token.lookup))) {
+            const auto n = v->Number();
+            return n ? *n : 0.0;
+        }
+    }
+    // The token keeps its term's analysis.
+    if (!token.form) token.form = FormOf(token.text);
+    std::optional<double> number;
+    const QString text = EvaluateForm(token.form.get(), &number);
+    if (number) return *number;
+    const auto n = num::ParseNumber(text);
+    return n ? *n : 0.0;
+}
+
+double Kvs::EvaluateArithmetic(const QString& text) {
+    // Held by a shared pointer: evaluating a name may run code that clears the cache.
+    const std::shared_ptr<Postfix> keep = CompileArithmetic(text);
+    return EvaluatePostfix(*keep, text);
+}
+
+double Kvs::EvaluatePostfix(const Postfix& postfix, const QString& text) {
+    double small[16];
+    std::vector<double> large;
+    // An expression that is one term equal to itself would evaluate itself without end.
+    if (postfix.size() == 1 && postfix.front().kind == PostfixToken::Text &&
+        postfix.front().text == text && HasOperatorOutsideBrackets(text)) {
+        ReportStackExhausted();
+        return 0.0;
+    }
+    double* stack = small;
+    if (postfix.size() > 16) {
+        large.resize(postfix.size());
+        stack = large.data();
+    }
+    size_t depth = 0;
+    for (const PostfixToken& token : postfix) {
+        switch (token.kind) {
+        case PostfixToken::Number:
+            stack[depth++] = token.number;
+            break;
+        case PostfixToken::Operator:
+            if (depth >= 2) {
+                const double b = stack[--depth];
+                stack[depth - 1] = ApplyOperator(token.op, stack[depth - 1], b);
+            } else if (depth == 0) {
+                stack[depth++] = 0;
+            }
+            break;
+        default:
+            stack[depth++] = OperandValue(token);
+            break;
+        }
+    }
+    return depth == 0 ? 0.0 : RoundResult(stack[0]);
+}
+
+} // namespace kvs

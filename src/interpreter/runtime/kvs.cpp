@@ -1,0 +1,340 @@
+// The interpreter object: running a program, the execution loop and command dispatch.
+#include "runtime/kvs.h"
+#include "text/script_files.h"
+
+#include "runtime/analysis.h"
+#include "runtime/loader.h"
+#include "text/brackets.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <new>
+#include <sys/resource.h>
+
+namespace kvs {
+
+Kvs::Kvs(const Services& services)
+    : services_(nullServices_.Complete(services)), globals_(std::make_unique<VariableTable>()) {
+    // A host may run statements before any program: they run in an empty main program.
+    Context.Owner = this;
+    Context.Programs.push_back(std::make_unique<ProgramRecord>());
+    RunState = kIdle;
+    // The recursion limit watches the real stack: remember where it starts and how far it
+    // may grow.
+    char here = 0;
+    stackBase_ = &here;
+    struct rlimit limit {};
+    size_t stackLimit = 8u << 20;
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        stackLimit = size_t(limit.rlim_cur);
+    // Keep a quarter of the stack (at least 1 MiB) for what runs after the check.
+    stackUsable_ = stackLimit - qMin(stackLimit, qMax<size_t>(stackLimit / 4, 1u << 20));
+}
+
+Kvs::~Kvs() = default;
+
+void Kvs::Reset() {
+    ProgramTitle = QStringLiteral("Kavuno");
+    Error = ErrorState();
+    ProcedureVariables = nullptr;
+    ActiveNameTable = 0;
+    arithmeticCache_.Clear();
+    statementCache_.Clear();
+    termCache_.Clear();
+    indexedTargets_.clear();
+    comparisonCache_.Clear();
+    ifCache_.Clear();
+    globals_ = std::make_unique<VariableTable>();
+    procedures_.Clear();
+    retiredPrograms_.clear();
+    ProgressProcedure.clear();
+    lastProgress_ = -1;
+    CurrentLine = 0;
+    CurrentProgram = 0;
+    services_.Objects->ResetObjectState();
+    StopRequested = false;
+    ExitRequested = false;
+    JumpRequested = false;
+    RunState = kRunning;
+    result_.Set(QString());
+    steps_ = 0;
+}
+
+bool Kvs::RunFile(const QString& fileName, qint32 flag, bool preserve) {
+    QString name = fileName;
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2);
+    CurrentFileName = ScriptPath(name);
+    const std::optional<QString> text = ReadScriptFile(CurrentFileName);
+    // A scrambled script (of a standalone program) names its files from the program's folder.
+    if (text && IsScrambledScriptPath(CurrentFileName))
+        CurrentFileName = QCoreApplication::applicationDirPath() + u'/';
+    if (!text) {
+        if (!preserve) Reset();
+        ReportError(201, kIconError, name);
+        if (RunState == kRunning) RunState = kIdle;
+        return false;
+    }
+    Run(*text, flag, CurrentFileName, preserve);
+    return true;
+}
+
+void Kvs::Run(const QString& program, qint32 flag, const QString& fileName, bool preserve) {
+    (void)flag; // accepted for hosts; the interpreter does not examine it
+    LoadProtection();
+    if (!preserve) {
+        if (!fileName.isEmpty()) {
+            CurrentFileName = fileName;
+            const QString folder = QFileInfo(fileName).absolutePath();
+            if (!fileName.startsWith(u"\\\\")) QDir::setCurrent(folder);
+        }
+        Reset();
+        Context.Programs.clear();
+    }
+    if (Context.Programs.empty()) Context.Programs.push_back(std::make_unique<ProgramRecord>());
+    Context.Owner = this;
+    auto record = std::make_unique<ProgramRecord>();
+    record->FileName = CurrentFileName;
+    record->Lines = LoadProgramText(program, *this);
+    Context.Programs[0] = std::move(record);
+    BuildIfTable(*Context.Programs[0]);
+    RegisterProcedures(*Context.Programs[0], 0);
+    ProcessEvents();
+    RunLines();
+    if (preserve) {
+        // "終了" in the file ends only the file; a Cancel in an error box ends everything.
+        StopRequested = RunState == kEndedByUser;
+        return;
+    }
+    services_.Objects->CloseDown();
+    if (RunState == kRunning) RunState = kIdle;
+    CommandLineValue.clear();
+}
+
+std::shared_ptr<LineRecord> Kvs::ParsedStatement(const QString& text) {
+    if (const auto* cached = statementCache_.Find(text)) return *cached;
+    auto record = std::make_shared<LineRecord>(ParseLine(text, Settings));
+    // Long texts (the prefixes of a long line of statements) are not kept.
+    if (text.size() <= 1024) statementCache_.Insert(text, record);
+    return record;
+}
+
+void Kvs::RunComnd(const QString& statement) {
+    const std::shared_ptr<LineRecord> line = ParsedStatement(statement);
+    ExecuteLine(*line);
+}
+
+void Kvs::DoStop() {
+    StopRequested = true;
+    RunState = kRunning;
+}
+
+void Kvs::DoPause() {
+    if (RunState == kPaused) {
+        RunState = kRunning;
+        return;
+    }
+    RunState = kPaused;
+    Error.Word.clear();
+    Error.Location = LocationName();
+    RaiseHostEvent(2, QStringLiteral("中断"), QString());
+}
+
+qint32 Kvs::GetErrLine() const {
+    return Error.Line != 0 ? Error.Line : CurrentLine + 1;
+}
+
+void Kvs::ProcessEvents() {
+    services_.Objects->Collect();
+    services_.Desktop->ProcessEvents();
+}
+
+void Kvs::RunProgramLines(qint32 programIndex) {
+    bool executing = true;
+    for (qsizetype i = 0; !StopRequested;) {
+        if (size_t(programIndex) >= Context.Programs.size()) break;
+        ProgramRecord& program = *Context.Programs[size_t(programIndex)];
+        if (i < 0 || size_t(i) >= program.Lines.size()) break;
+        CurrentLine = qint32(i);
+        CurrentProgram = programIndex;
+        executing = executing && program.Lines[size_t(i)].Kind != kProcedureHeader;
+        if (executing) ExecuteLine(program.Lines[size_t(i)]);
+        JumpRequested = false;
+        // The program may have been replaced while the line ran; read it again.
+        ProgramRecord& after = *Context.Programs[size_t(programIndex)];
+        if (size_t(i) < after.Lines.size())
+            executing = executing || after.Lines[size_t(i)].Kind == kProcedureEnd;
+        i = qsizetype(CurrentLine) + 1;
+    }
+}
+
+void Kvs::ReportOutOfMemory() {
+    ReportErrorText(QStringLiteral("メモリが不足しています。"), 7, kIconError);
+}
+
+bool Kvs::CheckTextLength(qint64 length) {
+    if (length <= kMaxTextLength) return true;
+    ReportOutOfMemory();
+    return false;
+}
+
+void Kvs::ReportStackExhausted(const QString& word) {
+    ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError, word);
+}
+
+bool Kvs::CountLimitedStep() {
+    if (++steps_ > stepLimit_) {
+        StopRequested = true;
+        return false;
+    }
+    return true;
+}
+
+void Kvs::ExecuteLine(LineRecord& line) {
+    if (line.Text.isEmpty()) return;
+    if (!CountStep()) return;
+    // Structures nested without end (loops, もし, 分岐, one-line statements within each
+    // other) would exhaust the stack: the program ends with the out-of-stack-space error.
+    // Procedures and script files check first, with a margin (kCallStackMargin), so that
+    // their recursion ends in their own way, whatever the size of each level.
+    if (StackIsLow()) {
+        ReportStackExhausted();
+        StopRequested = true;
+        return;
+    }
+    try {
+        switch (line.Kind) {
+        case kCommandLine:
+            DispatchCommand(line);
+            break;
+        case kVariableAssignment:
+            AssignInPlaceOrEvaluate(line);
+            break;
+        case kSettingAssignment:
+            if (line.Handler && line.Handler->FuncPnt)
+                line.Handler->FuncPnt(line, Context);
+            else
+                ReportError(102, kIconInformation, line.Verb);
+            break;
+        case kPropertyAssignment:
+            if (host_ && line.Verb.startsWith(u"呼び出し元の")) {
+                RaiseHostEvent(1, line.Verb.mid(6).trimmed(), line.Object);
+                break;
+            }
+            if (!services_.Objects->SetProperty(line.Verb, line.Object))
+                AssignVariable(line.Verb, EvaluateValue(line.Object));
+            break;
+        case kMultiStatement:
+            RunMultiStatement(line.Text);
+            break;
+        case kIfLine:
+            IfStatement(line.Object, CurrentLine, CurrentProgram);
+            break;
+        case kProcedureCallWhole:
+            CallProcedure(line.Text, QString(), &line);
+            break;
+        case kProcedureCallVerb:
+            CallProcedure(line.Verb, line.Text, &line);
+            break;
+        default:
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory();
+    }
+}
+
+void Kvs::RunMultiStatement(const QString& text) {
+    // Each level runs the text before its last "。" as one statement (which may be split
+    // further) and then goes on with the text after it. Kept as an explicit stack so that
+    // a line of many statements cannot exhaust the call stack.
+    struct Frame {
+        QString remaining;
+        bool resumed = false;
+    };
+    std::vector<Frame> frames;
+    frames.push_back({text, false});
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        if (frame.resumed && (StopRequested || ExitRequested)) {
+            frames.pop_back();
+            continue;
+        }
+        frame.resumed = true;
+        const qsizetype dot = FindLastOutsideBrackets(frame.remaining, u"。");
+        if (dot < 0) {
+            const QString statement = frame.remaining;
+            frames.pop_back();
+            RunComnd(statement);
+            continue;
+        }
+        const QString before = frame.remaining.left(dot);
+        if (before.contains(u"なら")) {
+            frames.pop_back();
+            continue;
+        }
+        frame.remaining = frame.remaining.mid(dot + 1);
+        const std::shared_ptr<LineRecord> line = ParsedStatement(before);
+        if (line->Kind == kMultiStatement)
+            frames.push_back({before, false});
+        else
+            ExecuteLine(*line);
+    }
+}
+
+void Kvs::DispatchCommand(LineRecord& line) {
+    // Commands addressed to the caller go to the host while no handler is known for them.
+    if (host_ && !line.Handler && line.Text.contains(u"呼び出し元") && DispatchToHost(line)) return;
+    // The same line again (a loop body) keeps its copy.
+    if (LastStatement.Text.constData() != line.Text.constData()) LastStatement.Text = line.Text;
+    if (!line.DispatchDone) {
+        line.DispatchDone = true;
+        const CommandEntry* entry = Commands.Find(line.Verb);
+        if (!entry) {
+            if (HasProcedure(line.Text)) {
+                line.Kind = kProcedureCallWhole;
+                CallProcedure(line.Text, QString(), &line);
+                return;
+            }
+            if (HasProcedure(line.Verb)) {
+                line.Kind = kProcedureCallVerb;
+                CallProcedure(line.Verb, line.Text, &line);
+                return;
+            }
+            for (const QString& name : procedures_.Names()) {
+                if (FindOutsideBrackets(line.Verb, name) >= 0) {
+                    line.DispatchDone = false; // searched again next time
+                    CallProcedure(name, line.Text, &line);
+                    return;
+                }
+            }
+            for (const CommandEntry& candidate : Commands.Entries()) {
+                if (line.Verb.contains(candidate.Name)) {
+                    entry = &candidate;
+                    break;
+                }
+            }
+        }
+        if (entry && entry->FuncPnt) line.Handler = entry;
+        if (entry) SplitByParticles(line, entry->Joshi);
+    }
+    if (line.Handler) {
+        line.Handler->FuncPnt(line, Context);
+        return;
+    }
+    if (line.Verb == u"\r") return;
+    ReportError(1, kIconInformation, line.Verb.isEmpty() ? line.Text : line.Verb);
+}
+
+void Kvs::WaitForEvents() {
+    while (true) {
+        ProcessEvents();
+        if (StopRequested) break;
+        if (!services_.Desktop->HasEventSources()) break;
+        services_.Desktop->Sleep(20);
+    }
+}
+
+} // namespace kvs

@@ -1,0 +1,533 @@
+// The interpreter object. One instance runs one program at a time; its members are the
+// interpreter's run state, which command handlers read and change.
+#pragma once
+
+#include "model/entry_table.h"
+#include "model/records.h"
+#include "model/text_cache.h"
+#include "model/variables.h"
+#include "services/host_events.h"
+#include "services/services.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+namespace kvs {
+
+class Kvs;
+
+// A built-in function: writes its value into result; args is the ordered argument text.
+using FunctionHandler = void (*)(QString& result, const QString& args, Kvs& kvs);
+using FunctionTable = EntryTable<FunctionHandler>;
+
+// The split mark: the control character U+0003 (particle mark and "object" answer).
+inline constexpr QChar kSplitMark = QChar(0x0003);
+
+// Run modes (what the interpreter was started as).
+enum RunMode : qint32 {
+    kRunModeLibrary = 0,
+    kRunModeEditor = 1,
+    kRunModeScript = 2,
+    kRunModeExecutable = 3
+};
+
+// Run states.
+enum RunStateValue : qint16 { kRunning = 0, kIdle = 1, kPaused = 2, kEndedByUser = 3 };
+
+// Error modes (the setting "エラー").
+enum ErrorMode : qint16 {
+    kErrorShow = 0,
+    kErrorProcedure = 1,
+    kErrorIgnore = 2,
+    kErrorContinue = 3,
+    kErrorReport = 4
+};
+
+struct ErrorState {
+    QString Message;
+    qint16 Number = 0;
+    qint16 Mode = kErrorShow;
+    QString ErrorProcedure;
+    QString Word;
+    qint32 Line = 0;
+    QString Location;
+};
+
+// A script procedure: its name as written, its parameter list, the first line of its body
+// and the program that holds it.
+struct ProcedureParameter {
+    QString Name;
+    QString Particle; // empty: positional
+};
+
+struct ProcedureInfo {
+    QString Name;
+    QString Value;
+    qint32 FuncPnt = 0;
+    qint32 Num = 0;
+    // The parameter list, parsed once; false when it is malformed.
+    std::vector<ProcedureParameter> Parameters;
+    bool ParametersValid = true;
+    // Worked out from the parameters once: whether any is positional, the particles of the
+    // others in order, and whether no two share a name.
+    bool Positional = false;
+    QStringList Particles;
+    bool DistinctNames = true;
+};
+
+// The argument phrases of one call site, cut for one procedure: each with its analysis and
+// where the variable a plain name names was last found.
+struct TermForm;
+struct BoundArgument {
+    QString phrase;
+    mutable VariableLookupCache lookup;
+    std::shared_ptr<TermForm> form;
+};
+struct BoundArguments {
+    std::shared_ptr<const ProcedureInfo> procedure; // kept alive: its address identifies it
+    std::vector<BoundArgument> pieces;
+};
+
+// A condition analysed once: where its operands are and which comparison it is.
+struct ParsedComparison {
+    bool valid = false;
+    int code = 0;
+    QString left;
+    QString right;
+    // A comparison of two numbers (greater, less ...) whose right side is a plain value:
+    // both sides are read as numbers, variables straight from their numbers.
+    bool numeric = false;
+    VariableLookupCache leftLookup;
+    VariableLookupCache rightLookup;
+    // A side written as a number, read once (when `constants` is set).
+    bool constants = false;
+    std::optional<double> leftConstant;
+    std::optional<double> rightConstant;
+};
+
+// An if statement's text analysed once.
+struct ParsedIf {
+    bool hasNara = false;
+    QString condition;
+    bool any = false;
+    bool negate = false;
+    QString thenPart;
+    QString elsePart;
+    bool oneLine = false; // a then-part or an else-part is on the line
+    bool thenBlank = true;
+    bool elseBlank = true;
+    bool grouped = false; // the condition holds a group in ［］
+    // Filled when first needed: the comparison and the statements of the parts.
+    mutable std::shared_ptr<ParsedComparison> comparison;
+    mutable std::shared_ptr<LineRecord> thenLine;
+    mutable std::shared_ptr<LineRecord> elseLine;
+};
+
+// The procedures by name (ignoring case); a later definition replaces an earlier one.
+class ProcedureTable {
+public:
+    const ProcedureInfo* Find(const QString& name) const;
+    // The entry, kept alive for a caller while the table changes.
+    std::shared_ptr<const ProcedureInfo> Share(const QString& name) const;
+    void Add(ProcedureInfo info);
+    void Clear();
+    // Names in table order (a replaced entry moves to the end).
+    const QStringList& Names() const { return order_; }
+    bool IsEmpty() const { return order_.isEmpty(); }
+    // Changes whenever an entry is added or the table is cleared.
+    quint64 Version() const { return version_; }
+
+private:
+    const std::shared_ptr<const ProcedureInfo>* Lookup(const QString& name) const;
+
+    std::unordered_map<QString, std::shared_ptr<const ProcedureInfo>, FoldedHash, FoldedEqual>
+        byKey_;
+    QStringList order_;
+    quint64 version_ = 0;
+};
+
+// Compiled arithmetic: the postfix form of one expression text.
+struct PostfixToken {
+    enum Kind : quint8 { Number, Operator, Name, Text } kind = Text;
+    quint8 op = 0;                          // operator code 1..7 (+ - * / ^ % \)
+    double number = 0;                      // constant value
+    QString text;                           // a name or another term, evaluated at run time
+    VariableLookupCache lookup;             // for names
+    mutable std::shared_ptr<TermForm> form; // another term's analysis, once evaluated
+};
+using Postfix = std::vector<PostfixToken>;
+
+// An assignment target with an index, analysed once per text.
+struct IndexedTarget {
+    bool indexed = false;
+    bool missingClose = false;
+    QString base;
+    QString index;
+    VariableLookupCache lookup;
+    VariableLookupCache indexLookup;
+};
+
+// What evaluation does with a text (decided once per text).
+struct TermForm {
+    enum Kind : quint8 {
+        Literal,
+        Concat,
+        Interpolate,
+        Arithmetic,
+        Inner,
+        Call,
+        Name
+    } kind = Literal;
+    QString text;       // the value, the quoted text, the expression, the inner text or the term
+    QString name;       // a call's or a plain name's name
+    QString args;       // a call's argument text
+    QStringList parts;  // concatenated parts
+    bool plain = false; // a plain name: looked up as a variable first
+    bool nameHasNo = false; // a call's name holds "の" (it may name a dictionary entry)
+    VariableLookupCache lookup;
+    VariableLookupCache argsLookup; // a call's argument as a variable index
+    // A call of a user procedure, as found for these versions of the tables, and its
+    // arguments as cut for that procedure.
+    std::shared_ptr<const ProcedureInfo> procedure;
+    quint64 procedureVersion = ~quint64(0);
+    qsizetype functionCount = -1;
+    std::shared_ptr<const BoundArguments> bound;
+    std::shared_ptr<Postfix> postfix; // an arithmetic text compiled, when first evaluated
+};
+
+class Kvs {
+public:
+    // The services are not owned and must outlive the object; null members answer as a
+    // program without that facility. The verb, function and setting tables start empty:
+    // Interpreter (core/interpreter.h) is the interpreter with the language's own.
+    explicit Kvs(const Services& services = {});
+    ~Kvs();
+    Kvs(const Kvs&) = delete;
+    Kvs& operator=(const Kvs&) = delete;
+
+    // ---- Driving the interpreter
+    // Reads and runs a script file. False when the file could not be read.
+    bool RunFile(const QString& fileName, qint32 flag = 0, bool preserve = false);
+    void Run(const QString& program, qint32 flag, const QString& fileName, bool preserve);
+    void RunComnd(const QString& statement);
+    void DoStop();
+    void DoPause();
+    qint16 GetStatus() const { return RunState; }
+    qint32 GetErrLine() const;
+    QString GetErrWord() const { return Error.Word; }
+    QString GetFunc(const QString& text) { return EvaluateValue(text); }
+    // The script name of an object (its id as the object host gives it).
+    QString GetObjName(quint64 object) { return services_.Objects->NameOf(object); }
+    // Flag 1: the global variables as "◆name" and value lines; flag 3: every variable with
+    // its scope, one a line; anything else: empty.
+    QString GetForEditor(int flag);
+    // Object operations refer to this window (of an embedding program) from now on.
+    void SetObj(quint64 window) { services_.Objects->UseHostWindow(window); }
+    // An attached host gets the run's events and turns the run mode to "エディタ"; none
+    // turns it back.
+    void SetDebugObj(HostEvents* host);
+    void SetStopLine(std::vector<bool> lines) { stopLines_ = std::move(lines); }
+    const std::vector<bool>& StopLines() const { return stopLines_; }
+    void ErrMessage(const QString& message, int number, int icon, const QString& replacement);
+    // The service of hosts and plugins: items by name (see the table in automation.cpp).
+    QVariant GetSetInfo(const QString& item, const QString& content);
+    // Raises a host event: 0 GetData, 1 SetData, 2 RunCmd, 3 RunFunc. "True" (empty for
+    // GetData) when the host handled it, else empty.
+    QString RaiseHostEvent(int kind, const QString& item, const QString& value);
+    // Any public method by its name, with text and number arguments (for plugins and
+    // scripting hosts); found is false for an unknown name.
+    QVariant CallMethod(const QString& name, const QVariantList& arguments, bool* found);
+    HostEvents* Host() const { return host_; }
+    // Loads a text as the main program in place of the running one, whose lines stay alive
+    // until the next reset (a line of it may be running).
+    void ReplaceMainProgram(const QString& text);
+    // Reports progress to the script's progress procedure (the setting "処理状況").
+    void ReportProgress(double done, double total);
+    QString ProgressProcedure;
+    bool AdvancedErrors = false;    // errors go to the host instead of boxes (editor mode)
+    bool EventHandlingFlag = false; // stored for hosts
+    bool StartingUp = false;        // the start-up flag a script can read
+
+    // ---- Execution loop and dispatch
+    void RunLines() { RunProgramLines(0); }
+    void ExecuteLine(LineRecord& line);
+    // Runs the line at index `at` of the current program as a structure's body line runs:
+    // the index where the body goes on from (the line a handler jumped to, else `at`).
+    qint32 ExecuteLineAt(LineRecord& line, qint32 at) {
+        CurrentLine = at;
+        ExecuteLine(line);
+        if (!JumpRequested) return at;
+        JumpRequested = false;
+        return CurrentLine;
+    }
+    void WaitForEvents();
+    // Lets pending events run once (the desktop service's pump).
+    void ProcessEvents();
+
+    // ---- Sentence analysis helpers that need the interpreter
+    // The phrases of the current line for the given particles (see analysis.h).
+    // The line's arguments for these particles (valid until the line is split again).
+    const QStringList& GetArguments(LineRecord& line, const QStringList& particles);
+    // Cuts a comma list; items evaluated when asked, then decoded.
+    QStringList SplitList(const QString& text, bool evaluate);
+    // The evaluated pieces of an index: SplitList with evaluation, quicker for one term.
+    QStringList IndexPieces(const QString& index);
+    // A single whole-number index read without evaluation steps; nullopt when the index
+    // needs the full evaluation.
+    std::optional<qint64> QuickIndex(const QString& index, VariableLookupCache* cache = nullptr);
+
+    // ---- Expressions
+    QString EvaluateValue(const QString& text) { return EvaluateValue(text, nullptr); }
+    // With `number`: an arithmetic expression gives its value there (and no text), as
+    // whole numbers are stored without their text.
+    QString EvaluateValue(const QString& text, std::optional<double>* number);
+    double EvaluateArithmetic(const QString& text);
+    double EvaluatePostfix(const Postfix& postfix, const QString& text);
+    // An evaluated value read as a number: numeric text by its value, else its leading
+    // number after narrowing (0 when none).
+    double EvaluateNumber(const QString& text, VariableLookupCache* cache = nullptr);
+
+    // ---- Conditions (codes: 0 equal ... 5 less or equal; see conditions.cpp)
+    bool ParseComparison(const QString& condition, int defaultCode);
+    // The comparison an analysed condition makes (reports error 3 for an invalid one).
+    bool Compare(ParsedComparison& parsed);
+    // The analysis of a condition without groups ("もし" conditions use code 0).
+    std::shared_ptr<ParsedComparison> AnalysedComparison(const QString& condition, int defaultCode);
+    bool EvaluateCondition(const QString& text, int defaultCode, bool any);
+    bool ComparePredicate(const QString& value, const QString& rightText);
+    bool EvaluateComparison(const QString& left, const QString& rightText, int code);
+
+    // ---- Variables
+    // The variable of that name in the procedure, file or global scope; null when none.
+    Variable* FindVariable(const QString& name);
+    // The same, remembering the answer in a cache of the caller (a line, a loop).
+    // A lookup holds while no variable came or went in the three tables it searched.
+    bool LookupStillValid(const VariableLookupCache& cache) const {
+        return cache.epoch == VariableTable::LookupEpoch() &&
+               cache.procedureShape == (ProcedureVariables ? ProcedureVariables->Shape() : 0) &&
+               cache.program == CurrentProgram &&
+               cache.globalGeneration == globals_->Generation() &&
+               cache.fileGeneration == FileGeneration();
+    }
+    // The variable a still valid lookup found (null: none).
+    Variable* CachedVariable(const VariableLookupCache& cache) const {
+        return cache.procedureIndex >= 0 ? &ProcedureVariables->At(cache.procedureIndex)
+                                         : cache.variable;
+    }
+    Variable* FindVariable(const QString& name, VariableLookupCache& cache) {
+        if (LookupStillValid(cache)) [[likely]]
+            return CachedVariable(cache);
+        return LookUp(name, cache);
+    }
+    // Looks the name up and remembers where it was found.
+    Variable* LookUp(const QString& name, VariableLookupCache& cache);
+    // The variable of that name in the file or global scope.
+    Variable* FindOutsideProcedure(const QString& name);
+    // The generation of the current program's file variables (0: none yet).
+    quint64 FileGeneration() const {
+        if (size_t(CurrentProgram) >= Context.Programs.size()) return 0;
+        const VariableTable* file = Context.Programs[size_t(CurrentProgram)]->FileVariables.get();
+        return file ? file->Generation() : 0;
+    }
+    QString GetVariable(const QString& name, bool* notFound, const QString& index = QString(),
+                        VariableLookupCache* cache = nullptr,
+                        VariableLookupCache* indexCache = nullptr);
+    void AssignVariable(const QString& name, const QString& value);
+    VariableTable& CurrentFileVariables();       // created on first use
+    VariableTable* ProcedureVariables = nullptr; // the running procedure's, if any
+
+    // ---- Errors and resources
+    int ReportError(int number, int icon, const QString& replacement = QString(),
+                    const QString& word = QString(), int line = -1);
+    int ReportErrorText(const QString& text, int number, int icon,
+                        const QString& replacement = QString(), const QString& word = QString(),
+                        int line = -1);
+    int ShowError(const QString& message, int number, int buttons, const QString& replacement,
+                  const QString& word, int line);
+    QString EvaluateWithTable(int table, const QString& text);
+    quint32 ParseColour(const QString& text);
+    QString LocationName() const;
+
+    // ---- Procedures
+    // Whether a script procedure of that name exists.
+    bool HasProcedure(const QString& name) const;
+    // Calls a script procedure: as a command (with its line) or as a function (with its
+    // argument text). False when no procedure has that name.
+    bool CallProcedure(const QString& name, const QString& argumentText, LineRecord* commandLine);
+    // A call site may keep the arguments as cut for the procedure in `site`.
+    bool CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QString& argumentText,
+                       LineRecord* commandLine,
+                       std::shared_ptr<const BoundArguments>* site = nullptr);
+    // Runs an event procedure (no parameters); false when there is none.
+    bool RunEventProcedure(const QString& name, quint64 objectId = 0);
+    const ProcedureInfo* FindProcedure(const QString& name) const { return procedures_.Find(name); }
+    bool RunProcedureEntry(const ProcedureInfo* entry, quint64 objectId = 0);
+    // Collects the procedure headers of a program. Reports a bad name and stops there.
+    void RegisterProcedures(ProgramRecord& program, qint32 index);
+    // Marks the lines of block "もし" structures; false (reported) when one has no end.
+    bool BuildIfTable(ProgramRecord& program);
+    // Loads a script text as a further program ("参照") or runs it in place ("実行").
+    void ReferenceFile(const QString& path, const QString& text);
+    void ExecuteFile(const QString& text);
+    // Procedure nesting, for the recursion limit.
+    int ProcedureDepth() const { return procedureDepth_; }
+
+    // ---- Control flow
+    void IfStatement(const QString& object, qint32 lineIndex, qint32 program);
+    void IfBlock(bool taken, qint32 first, qint16 depth, qint32 program);
+    bool LeaveIf = false;
+    bool LeaveLoop = false;
+    // Runs the top-level lines (outside procedures) of a program.
+    void RunProgramLines(qint32 program);
+
+    // ---- Protection
+    void LoadProtection();
+    // True when a command of the group may run; reports error 99 and gives false if not.
+    bool CheckProtection(int group);
+    bool ProtectionGroups[10] = {};
+
+    // The longest text a value may grow to (in UTF-16 units). A value that would grow past
+    // it is refused with the language's out-of-memory error, so that no script can exhaust
+    // the machine's memory through one value.
+    static constexpr qsizetype kMaxTextLength = qsizetype(1) << 27;
+    // True when a value of that length may be made; reports error 7 otherwise.
+    bool CheckTextLength(qint64 length);
+    void ReportOutOfMemory();
+    // Reports the out-of-stack-space error (28).
+    void ReportStackExhausted(const QString& word = QString());
+
+    // Set by a function handler whose result overflowed (reported as error 90).
+    bool OverflowRaised = false;
+
+    // ---- Functions
+    QString CallFunction(const QString& name, bool* notFound, const QString& args);
+
+    // ---- Services
+    const Services& Facilities() const { return services_; }
+    DesktopService& Desktop() { return *services_.Desktop; }
+    ObjectHost& Objects() { return *services_.Objects; }
+    SystemService& System() { return *services_.System; }
+    Canvas& Drawing() { return *services_.Drawing; }
+    CommonDialogs& Dialogs() { return *services_.Dialogs; }
+    PrintService& Printer() { return *services_.Printer; }
+    MediaService& Media() { return *services_.Media; }
+    Clipboard& Clip() { return *services_.Clip; }
+    MessageChannels& Messages() { return *services_.Messages; }
+    PluginHost& Plugins() { return *services_.Plugins; }
+
+    // Stops the run after this many executed lines and loop passes (0: no limit). For fuzzing.
+    void SetStepLimit(quint64 steps) { stepLimit_ = steps; }
+    // Counts one step; false (and the run stopped) when the limit is reached.
+    bool CountStep() { return stepLimit_ == 0 || CountLimitedStep(); }
+
+    // ---- Run state (the interpreter's globals)
+    RunContext Context;
+    qint32 CurrentLine = 0;
+    qint32 CurrentProgram = 0;
+    bool StopRequested = false;
+    bool ExitRequested = false;
+    bool JumpRequested = false;
+    qint16 RunState = kIdle;
+    qint32 RunMode = kRunModeScript;
+    LineRecord LastStatement;
+    ErrorState Error;
+    // The value the last procedure call or value-giving command left ("それ"). A whole
+    // number is kept as a number until its text is read.
+    const QString& LastResult() const { return result_.Text(); }
+    void SetLastResult(const QString& value) { result_.Set(value); }
+    void SetLastResultNumber(double value) { result_.SetNumber(value); }
+    // Evaluates a text as the last result (see EvaluateInto).
+    void SetLastResultFrom(const QString& text, VariableLookupCache* lookup = nullptr);
+    // Evaluates a text into a variable: the variable a plain name names is taken as it is
+    // (that variable is given back), any other value as evaluation gives it, an arithmetic
+    // one as its number. `lookup` remembers where the plain name was found; `form` is the
+    // text's analysis when the caller holds it.
+    const Variable* EvaluateInto(Variable& target, const QString& text,
+                                 VariableLookupCache* lookup = nullptr, TermForm* form = nullptr);
+    // The last result as evaluation gives it: its number when one is asked for and held.
+    QString TakeLastResult(std::optional<double>* number);
+    QString ProgramTitle = QStringLiteral("Kavuno");
+    QString CurrentFileName;
+    QString CommandLineValue;
+    int ActiveNameTable = 0; // resource table whose keys act as names; 0 = none
+
+    CommandTable Commands;
+    FunctionTable Functions;
+    SettingTable Settings;
+    VariableTable* Globals() { return globals_.get(); }
+
+private:
+    void Reset();
+    void DispatchCommand(LineRecord& line);
+    void RunMultiStatement(const QString& text);
+    // A statement text analysed once; held by shared pointer so that a record stays alive
+    // while it runs even if the cache is cleared.
+    std::shared_ptr<LineRecord> ParsedStatement(const QString& text);
+    void AssignInPlaceOrEvaluate(LineRecord& line);
+    std::shared_ptr<Postfix> CompileArithmetic(const QString& text);
+    double OperandValue(const PostfixToken& token);
+    QString EvaluateTerm(TermForm& form, std::optional<double>* number);
+    // The analysis of a text for evaluation. Held by the cache until the outermost
+    // evaluation returns; a copy keeps it for longer.
+    const std::shared_ptr<TermForm>& FormOf(const QString& text);
+    QString EvaluateForm(TermForm* form, std::optional<double>* number);
+    // Whether the stack is nearly used up (keeping `margin` bytes more in reserve).
+    bool StackIsLow(size_t margin = 0) const {
+        char here = 0;
+        const auto used = size_t(stackBase_ > &here ? stackBase_ - &here : &here - stackBase_);
+        return used + margin > stackUsable_;
+    }
+    // Procedure calls and script files stop this much before statements do.
+    static constexpr size_t kCallStackMargin = 256u << 10;
+    void RunProcedureBody(const ProcedureInfo& entry, quint64 objectId);
+
+    NullServices nullServices_;
+    Services services_;
+    std::unique_ptr<VariableTable> globals_;
+    ProcedureTable procedures_;
+    TextCache<std::shared_ptr<LineRecord>> statementCache_{20000};
+    static constexpr size_t kTermCacheLimit = 50000;
+    TextCache<std::shared_ptr<TermForm>> termCache_{kTermCacheLimit, true};
+    // The analyses of the evaluations running now, innermost last.
+    std::vector<const TermForm*> activeForms_;
+    std::unordered_map<QString, IndexedTarget, NameHash> indexedTargets_;
+    std::shared_ptr<const BoundArguments> BindArguments(std::shared_ptr<const ProcedureInfo> found,
+                                                        const QString& argumentText,
+                                                        LineRecord* commandLine);
+    // Procedure variable tables kept for reuse by later calls.
+    std::vector<std::unique_ptr<VariableTable>> spareTables_;
+    std::unique_ptr<VariableTable> TakeTable();
+    void GiveBackTable(std::unique_ptr<VariableTable> table);
+    // Held by shared pointer: an entry stays alive while it is used even if evaluation
+    // clears the cache.
+    TextCache<std::shared_ptr<ParsedComparison>> comparisonCache_{20000};
+    TextCache<std::shared_ptr<const ParsedIf>> ifCache_{20000};
+    // A group in ［］ outside quotes and brackets: where its "［" is, else -1.
+    static qsizetype FindConditionGroup(const QString& text);
+    TextCache<std::shared_ptr<Postfix>> arithmeticCache_{20000};
+    int evaluationDepth_ = 0;
+    bool evaluationOverflow_ = false;
+    quint64 stepLimit_ = 0;
+    bool CountLimitedStep();
+    quint64 steps_ = 0;
+    int procedureDepth_ = 0;
+    bool unwinding_ = false;
+    HostEvents* host_ = nullptr;
+    std::vector<bool> stopLines_;
+    std::vector<std::unique_ptr<ProgramRecord>> retiredPrograms_;
+    int lastProgress_ = -1;
+    bool DispatchToHost(LineRecord& line); // the stack ran low: procedures return to the main flow
+    Variable result_;
+    const char* stackBase_ = nullptr;
+    size_t stackUsable_ = 0; // what statements may use of the stack
+};
+
+// Whether a name is unusable: mode 0 procedure names, 1 labels, 2 object names (which may
+// not hold "の" either). With a label, an unusable name is reported with it (error 999).
+bool ValidateName(Kvs& kvs, const QString& text, int mode, bool allowNumeric, const QString& label);
+
+} // namespace kvs

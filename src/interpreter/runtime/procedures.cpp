@@ -1,0 +1,350 @@
+// Script procedures: headers, the procedure table, calls with particle or positional
+// parameters, event procedures, and the files run or referenced by a script.
+#include "runtime/analysis.h"
+#include "runtime/kvs.h"
+#include "runtime/loader.h"
+#include "text/brackets.h"
+#include "text/numerics.h"
+
+#include <QFileInfo>
+
+namespace kvs {
+namespace {
+
+const QString kHeader = QStringLiteral("手順は　");
+
+using Parameter = ProcedureParameter;
+
+// Parses a parameter list; false when an unmarked ［］ item follows a positional item.
+bool ParseParameters(const QString& list, std::vector<Parameter>& out) {
+    QString text = list;
+    text.replace(u'、', u',').replace(u'，', u',');
+    bool previousPositional = false;
+    for (const QString& raw : text.split(u',')) {
+        const QString item = TrimBlanks(raw);
+        if (item.isEmpty()) continue;
+        Parameter p;
+        const qsizetype close = item.indexOf(u'］');
+        if (close >= 0) {
+            p.Name = TrimBlanks(StripEnclosing(item.left(close + 1), u'［', u'］'));
+            p.Particle = TrimBlanks(item.mid(close + 1));
+            if (p.Particle.isEmpty() && previousPositional) return false;
+        } else {
+            p.Name = item;
+        }
+        previousPositional = p.Particle.isEmpty();
+        out.push_back(p);
+    }
+    return true;
+}
+
+} // namespace
+
+const std::shared_ptr<const ProcedureInfo>* ProcedureTable::Lookup(const QString& name) const {
+    if (name.isEmpty() || byKey_.empty()) return nullptr;
+    const auto it = byKey_.find(name.startsWith(u'!') ? name.mid(1) : name);
+    return it == byKey_.end() ? nullptr : &it->second;
+}
+
+const ProcedureInfo* ProcedureTable::Find(const QString& name) const {
+    const auto* entry = Lookup(name);
+    return entry ? entry->get() : nullptr;
+}
+
+std::shared_ptr<const ProcedureInfo> ProcedureTable::Share(const QString& name) const {
+    const auto* entry = Lookup(name);
+    return entry ? *entry : nullptr;
+}
+
+void ProcedureTable::Add(ProcedureInfo info) {
+    ++version_;
+    const QString key = info.Name.startsWith(u'!') ? info.Name.mid(1) : info.Name;
+    if (const auto old = byKey_.find(key); old != byKey_.end()) {
+        for (qsizetype i = 0; i < order_.size(); ++i) {
+            if (FoldedEqual()(order_[i], key)) {
+                order_.removeAt(i);
+                break;
+            }
+        }
+        byKey_.erase(old); // the new spelling becomes the key
+    }
+    order_.append(key);
+    byKey_.emplace(key, std::make_shared<const ProcedureInfo>(std::move(info)));
+}
+
+void ProcedureTable::Clear() {
+    byKey_.clear();
+    order_.clear();
+    ++version_;
+}
+
+bool ValidateName(Kvs& kvs, const QString& text, int mode, bool allowNumeric,
+                  const QString& label) {
+    static const QStringView kForbidden[] = {u"、,。（）［］", u"（）［］", u"の、,。（）［］"};
+    const QStringView forbidden = kForbidden[qBound(0, mode, 2)];
+    bool invalid = false;
+    for (QChar c : text)
+        if (forbidden.contains(c)) invalid = true;
+    if (!allowNumeric && num::IsNumeric(text)) invalid = true;
+    if (invalid && !label.isEmpty())
+        kvs.ReportErrorText(label + QStringLiteral("には、指定できない文字が含まれています。\\n") +
+                                text,
+                            999, kIconWarning);
+    return invalid;
+}
+
+bool Kvs::HasProcedure(const QString& name) const {
+    return procedures_.Find(name) != nullptr;
+}
+
+void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
+    for (size_t i = 0; i < program.Lines.size(); ++i) {
+        const QString& text = program.Lines[i].Text;
+        if (!text.startsWith(kHeader)) continue;
+        QString name = text.mid(kHeader.size());
+        QString params;
+        const qsizetype open = name.indexOf(u'（');
+        if (open >= 0) {
+            params = StripEnclosing(name.mid(open), u'（', u'）');
+            params.replace(u'、', u',').replace(u'，', u',');
+            name = name.left(open);
+        }
+        name = TrimBlanks(name);
+        // A bad name is reported at its header's line.
+        const qint32 savedLine = CurrentLine;
+        const qint32 savedProgram = CurrentProgram;
+        CurrentLine = qint32(i);
+        CurrentProgram = index;
+        const bool invalid = ValidateName(*this, name, 0, false, QStringLiteral("手順名"));
+        CurrentLine = savedLine;
+        CurrentProgram = savedProgram;
+        if (invalid) return;
+        ProcedureInfo info;
+        info.Name = name;
+        info.Value = params;
+        info.FuncPnt = qint32(i + 1);
+        info.Num = index;
+        info.ParametersValid = ParseParameters(params, info.Parameters);
+        for (size_t a = 0; a < info.Parameters.size(); ++a) {
+            const Parameter& p = info.Parameters[a];
+            if (p.Particle.isEmpty())
+                info.Positional = true;
+            else
+                info.Particles.append(p.Particle);
+            for (size_t b = 0; b < a; ++b)
+                if (FoldedEqual()(info.Parameters[b].Name, p.Name)) info.DistinctNames = false;
+        }
+        procedures_.Add(std::move(info));
+    }
+}
+
+bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRecord* commandLine) {
+    return CallProcedure(procedures_.Share(name), argumentText, commandLine);
+}
+
+bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QString& argumentText,
+                        LineRecord* commandLine, std::shared_ptr<const BoundArguments>* site) {
+    // Held while the body runs: the table may change meanwhile.
+    if (!found) return false;
+    const ProcedureInfo& entry = *found;
+    // The name as called ("!" marks procedures that copy their parameters back).
+    const auto name = [&entry] {
+        return entry.Name.startsWith(u'!') ? entry.Name.mid(1) : entry.Name;
+    };
+    if (StackIsLow(kCallStackMargin)) {
+        ReportStackExhausted(name());
+        unwinding_ = true;
+        return true;
+    }
+
+    // Every call has its own procedure variables (parameters and "ここだけの変数").
+    std::unique_ptr<VariableTable> locals = TakeTable();
+    const std::vector<Parameter>& params = entry.Parameters;
+    // The arguments as cut for this procedure, and which of them named a variable (the
+    // copy-back's targets).
+    std::shared_ptr<const BoundArguments> bound;
+    std::vector<bool> named;
+    const bool copyBack = entry.Name.startsWith(u'!');
+    if (!entry.Value.isEmpty()) {
+        if (!entry.ParametersValid) {
+            ReportErrorText(
+                QStringLiteral("手順の（ ）で囲まれた必要な情報の指定が正しくありません。"), 99,
+                kIconWarning);
+            GiveBackTable(std::move(locals));
+            return true;
+        }
+        // A call site keeps its arguments cut while it calls the same procedure.
+        if (site && *site && (*site)->procedure == found) {
+            bound = *site;
+        } else {
+            bound = BindArguments(found, argumentText, commandLine);
+            if (site) *site = bound;
+        }
+        static const BoundArgument kMissing;
+        if (copyBack) named.assign(params.size(), false);
+        for (size_t i = 0; i < params.size(); ++i) {
+            const BoundArgument& argument = i < bound->pieces.size() ? bound->pieces[i] : kMissing;
+            Variable& parameter = entry.DistinctNames ? locals->Create(params[i].Name)
+                                                      : locals->FindOrCreate(params[i].Name);
+            // Only a plain name can name a variable (the copy-back's target).
+            if (EvaluateInto(parameter, argument.phrase, &argument.lookup, argument.form.get()) &&
+                copyBack)
+                named[i] = true;
+        }
+    } else if (commandLine ? commandLine->WorkText.contains(kSplitMark) : !argumentText.isEmpty()) {
+        const QString kind = commandLine ? QStringLiteral("命令") : QStringLiteral("関数");
+        ReportErrorText(
+            QStringLiteral("オリジナル") + kind +
+                QStringLiteral("「%1」は、必要な情報(引数)が定義されていません。\\nオリジナル") +
+                kind +
+                QStringLiteral("に情報を指定したい場合は、手順名の後に（ "
+                               "）を使って必要な情報を指定してください。"),
+            999, kIconWarning, name());
+        GiveBackTable(std::move(locals));
+        return true;
+    }
+
+    VariableTable* const callerLocals = ProcedureVariables;
+    ProcedureVariables = locals.get();
+    result_.Set(QString());
+    RunProcedureBody(entry, 0);
+    VariableTable* const finished = ProcedureVariables;
+    ProcedureVariables = callerLocals;
+
+    if (copyBack && finished) {
+        for (size_t i = 0; i < named.size(); ++i) {
+            if (!named[i]) continue;
+            const QString& target = bound->pieces[i].phrase;
+            const Variable* v = finished->Find(params[i].Name);
+            if (!v) continue;
+            QString value = v->Text();
+            if (const qsizetype nul = value.indexOf(QChar(0)); nul >= 0) value.truncate(nul);
+            if (value != StripEnclosing(target, u'「', u'」')) AssignVariable(target, value);
+        }
+    }
+    GiveBackTable(std::move(locals));
+    return true;
+}
+
+std::shared_ptr<const BoundArguments> Kvs::BindArguments(std::shared_ptr<const ProcedureInfo> found,
+                                                         const QString& argumentText,
+                                                         LineRecord* commandLine) {
+    const ProcedureInfo& entry = *found;
+    QStringList phrases;
+    if (entry.Positional) {
+        QString text = argumentText;
+        if (commandLine) {
+            static const QStringList kWo{QStringLiteral("を")};
+            text = GetArguments(*commandLine, kWo)[0];
+        }
+        text.replace(u'、', u',').replace(u'，', u',');
+        for (const QString& piece : SplitListRaw(text))
+            phrases.append(TrimBlanks(piece));
+    } else if (commandLine) {
+        phrases = GetArguments(*commandLine, entry.Particles);
+    } else {
+        phrases =
+            OrderArgumentsByParticles(argumentText, entry.Particles, int(entry.Particles.size()));
+    }
+    auto bound = std::make_shared<BoundArguments>();
+    bound->procedure = std::move(found);
+    bound->pieces.reserve(size_t(phrases.size()));
+    for (const QString& phrase : std::as_const(phrases))
+        bound->pieces.push_back(BoundArgument{phrase, {}, FormOf(phrase)});
+    return bound;
+}
+
+std::unique_ptr<VariableTable> Kvs::TakeTable() {
+    if (spareTables_.empty()) return std::make_unique<VariableTable>();
+    std::unique_ptr<VariableTable> table = std::move(spareTables_.back());
+    spareTables_.pop_back();
+    return table;
+}
+
+void Kvs::GiveBackTable(std::unique_ptr<VariableTable> table) {
+    table->Clear();
+    if (spareTables_.size() < 64) spareTables_.push_back(std::move(table));
+}
+
+void Kvs::RunProcedureBody(const ProcedureInfo& entry, quint64 objectId) {
+    (void)objectId; // the object "これ" of event procedures comes with the object host
+    const qint32 savedLine = CurrentLine;
+    const qint32 savedProgram = CurrentProgram;
+    const qint16 savedMode = Error.Mode;
+    ++procedureDepth_;
+    CurrentProgram = entry.Num;
+    for (qint32 b = entry.FuncPnt; !StopRequested && !ExitRequested && !unwinding_; ++b) {
+        if (size_t(CurrentProgram) >= Context.Programs.size()) break;
+        auto& lines = Context.Programs[size_t(CurrentProgram)]->Lines;
+        if (b < 0 || size_t(b) >= lines.size()) break;
+        LineRecord& line = lines[size_t(b)];
+        if (line.Kind == kProcedureEnd) break;
+        b = ExecuteLineAt(line, b);
+    }
+    --procedureDepth_;
+    ExitRequested = false;
+    if (procedureDepth_ == 0) unwinding_ = false;
+    if (!StopRequested) {
+        CurrentLine = savedLine;
+        CurrentProgram = savedProgram;
+    }
+    Error.Mode = savedMode;
+}
+
+bool Kvs::RunProcedureEntry(const ProcedureInfo* entry, quint64 objectId) {
+    if (!entry) return false;
+    const ProcedureInfo copy = *entry;
+    VariableTable* const callerLocals = ProcedureVariables;
+    VariableTable locals;
+    ProcedureVariables = &locals;
+    RunProcedureBody(copy, objectId);
+    ProcedureVariables = callerLocals;
+    return true;
+}
+
+bool Kvs::RunEventProcedure(const QString& name, quint64 objectId) {
+    return RunProcedureEntry(procedures_.Find(name), objectId);
+}
+
+void Kvs::ExecuteFile(const QString& text) {
+    if (StackIsLow(kCallStackMargin)) {
+        ReportStackExhausted();
+        return;
+    }
+    // The main program steps aside while the file runs in its place, then comes back with
+    // its procedures registered again (so that its own definitions win). Names may mean
+    // other variables meanwhile: lookups remembered before are dropped.
+    VariableTable::Invalidate();
+    std::unique_ptr<ProgramRecord> saved = std::move(Context.Programs[0]);
+    Context.Programs[0] = std::make_unique<ProgramRecord>();
+    const qint32 savedLine = CurrentLine;
+    const qint32 savedProgram = CurrentProgram;
+    Run(text, 0, QString(), true);
+    Context.Programs[0] = std::move(saved);
+    VariableTable::Invalidate();
+    BuildIfTable(*Context.Programs[0]);
+    RegisterProcedures(*Context.Programs[0], 0);
+    CurrentLine = savedLine;
+    CurrentProgram = savedProgram;
+}
+
+void Kvs::ReferenceFile(const QString& path, const QString& text) {
+    if (StackIsLow(kCallStackMargin)) {
+        ReportStackExhausted();
+        return;
+    }
+    auto record = std::make_unique<ProgramRecord>();
+    record->FileName = QFileInfo(path).fileName();
+    const qint32 savedLine = CurrentLine;
+    const qint32 savedProgram = CurrentProgram;
+    record->Lines = LoadProgramText(text, *this);
+    const auto index = qint32(Context.Programs.size());
+    Context.Programs.push_back(std::move(record));
+    BuildIfTable(*Context.Programs.back());
+    RegisterProcedures(*Context.Programs.back(), index);
+    RunProgramLines(index);
+    CurrentLine = savedLine;
+    CurrentProgram = savedProgram;
+}
+
+} // namespace kvs

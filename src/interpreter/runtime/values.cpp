@@ -1,0 +1,425 @@
+// Variable access: the three scopes, indexes into lists and tables, dictionary entries.
+#include "resources/resource_lookup.h"
+#include "resources/resource_tables.h"
+#include "runtime/analysis.h"
+#include "runtime/kvs.h"
+#include "text/brackets.h"
+#include "text/numerics.h"
+
+namespace kvs {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+inline bool IsListSeparator(QChar c) {
+    return c == u',' || c == u'、' || c == u'，';
+}
+
+// Number of items of a list value: an empty value has none.
+qsizetype ItemCount(const QString& value, qsizetype separators) {
+    return value.isEmpty() ? 0 : separators + 1;
+}
+
+// Item n (1-based) of a list given its separator positions; empty past the end.
+QString ItemAt(const QString& value, const std::vector<qsizetype>& seps, qint64 n) {
+    const qsizetype count = ItemCount(value, qsizetype(seps.size()));
+    if (n < 1 || n > count) return QString();
+    const qsizetype start = n == 1 ? 0 : seps[size_t(n - 2)] + 1;
+    const qsizetype end = size_t(n - 1) < seps.size() ? seps[size_t(n - 1)] : value.size();
+    return value.mid(start, end - start);
+}
+
+std::vector<qsizetype> SeparatorsOf(const QString& value) {
+    std::vector<qsizetype> seps;
+    for (qsizetype i = 0; i < value.size(); ++i)
+        if (IsListSeparator(value[i])) seps.push_back(i);
+    return seps;
+}
+
+// "、" and "，" become "," (an array's separators after an element was written).
+QString NormaliseSeparators(const QString& value) {
+    if (!value.contains(u'、') && !value.contains(u'，')) return value;
+    QString out = value;
+    out.replace(u'、', u',').replace(u'，', u',');
+    return out;
+}
+
+// The list with item n (1-based, n >= 1) replaced; extended with empty items.
+QString ReplaceItem(const QString& list, qint64 n, const QString& item) {
+    const QString value = NormaliseSeparators(list);
+    const std::vector<qsizetype> seps = SeparatorsOf(value);
+    const qsizetype count = ItemCount(value, qsizetype(seps.size()));
+    if (n > count) {
+        QString out = value;
+        if (count > 0) out.append(u',');
+        out.append(QString(qsizetype(n - count - 1), u','));
+        out.append(item);
+        return out;
+    }
+    const qsizetype start = n == 1 ? 0 : seps[size_t(n - 2)] + 1;
+    const qsizetype end = size_t(n - 1) < seps.size() ? seps[size_t(n - 1)] : value.size();
+    return value.left(start) + item + value.mid(end);
+}
+
+} // namespace
+
+std::optional<qint64> Kvs::QuickIndex(const QString& index, VariableLookupCache* cache) {
+    // A plain variable or a number of plain digits, without separators or brackets.
+    std::optional<double> number;
+    if (const Variable* v = cache && LookupStillValid(*cache) ? CachedVariable(*cache) : nullptr) {
+        number = v->Number();
+    } else if (IsPlainName(index)) {
+        if (const Variable* v = cache ? FindVariable(index, *cache) : FindVariable(index))
+            number = v->Number();
+    } else if (!index.isEmpty() && index[0] >= u'0' && index[0] <= u'9') {
+        number = num::ParseNumber(index);
+    }
+    if (!number) return std::nullopt;
+    return num::ToInt64(*number);
+}
+
+QStringList Kvs::IndexPieces(const QString& index) {
+    // The common index is one term without separators: no list to cut.
+    for (QChar c : index)
+        if (c == u',' || c == u'、' || c == u'，') return SplitList(index, true);
+    if (IsPlainName(index))
+        if (const Variable* v = FindVariable(index)) return {DecodeItem(v->Text())};
+    return {DecodeItem(EvaluateValue(index))};
+}
+
+Variable* Kvs::FindVariable(const QString& name) {
+    if (ProcedureVariables)
+        if (Variable* v = ProcedureVariables->Find(name)) return v;
+    return FindOutsideProcedure(name);
+}
+
+Variable* Kvs::LookUp(const QString& name, VariableLookupCache& cache) {
+    cache.procedureIndex = ProcedureVariables ? ProcedureVariables->IndexOf(name) : -1;
+    cache.variable = cache.procedureIndex >= 0 ? nullptr : FindOutsideProcedure(name);
+    cache.epoch = VariableTable::LookupEpoch();
+    cache.procedureShape = ProcedureVariables ? ProcedureVariables->Shape() : 0;
+    cache.fileGeneration = FileGeneration();
+    cache.globalGeneration = globals_->Generation();
+    cache.program = CurrentProgram;
+    return CachedVariable(cache);
+}
+
+Variable* Kvs::FindOutsideProcedure(const QString& name) {
+    if (size_t(CurrentProgram) < Context.Programs.size()) {
+        if (VariableTable* file = Context.Programs[size_t(CurrentProgram)]->FileVariables.get())
+            if (Variable* v = file->Find(name)) return v;
+    }
+    return globals_->Find(name);
+}
+
+VariableTable& Kvs::CurrentFileVariables() {
+    if (size_t(CurrentProgram) >= Context.Programs.size()) return *globals_;
+    auto& table = Context.Programs[size_t(CurrentProgram)]->FileVariables;
+    if (!table) table = std::make_unique<VariableTable>();
+    return *table;
+}
+
+QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& index,
+                         VariableLookupCache* cache, VariableLookupCache* indexCache) {
+    *notFound = true;
+    if (name.isEmpty()) return QString();
+    QString value;
+    const Variable* var = cache ? FindVariable(name, *cache) : FindVariable(name);
+    if (var) {
+        value = var->Text();
+    } else {
+        // "AのB": the entry B of the dictionary A, trying each "の" from the last.
+        if (!name.contains(u'の')) return QString();
+        bool found = false;
+        for (qsizetype pos = name.lastIndexOf(u'の'); pos > 0;
+             pos = name.lastIndexOf(u'の', pos - 1)) {
+            if (const Variable* prefix = FindVariable(name.left(pos))) {
+                const QString key = EvaluateValue(name.mid(pos + 1));
+                value = DictionaryGet(prefix->Text(), key).value_or(QString());
+                found = true;
+                break;
+            }
+        }
+        if (!found) return QString();
+    }
+    *notFound = false;
+    if (index.isEmpty()) return value;
+
+    // One whole-number index into a variable: the item straight from the separator cache.
+    // QuickIndex runs no script code, so the variable is still the one just read.
+    if (var)
+        if (const auto n = QuickIndex(index, indexCache); n && *n >= 1)
+            return DecodeItem(ItemAt(value, var->Separators(), *n));
+    // Evaluating the index may run code that changes or removes the variable: its caches
+    // serve only while nothing changed.
+    const quint64 epoch = VariableTable::Epoch();
+    const quint64 version = var ? var->Version : 0;
+    const auto unchanged = [&] {
+        return var && VariableTable::Epoch() == epoch && var->Version == version;
+    };
+
+    const QStringList pieces = IndexPieces(StripEnclosing(index, u'（', u'）'));
+    const auto first = pieces.isEmpty() ? std::nullopt : num::ParseNumber(pieces[0]);
+    if (!first) {
+        const QString key = EvaluateValue(index);
+        return DictionaryGet(value, key).value_or(QString());
+    }
+    const qint64 n = num::ToInt64(*first).value_or(-1);
+    if (pieces.size() == 1) {
+        if (n == 0) return value;
+        if (n < 0) {
+            ReportError(37, kIconInformation);
+            return QString();
+        }
+        if (unchanged()) return DecodeItem(ItemAt(value, var->Separators(), n));
+        return DecodeItem(ItemAt(value, SeparatorsOf(value), n));
+    }
+    if (n < 0) {
+        ReportError(37, kIconInformation);
+        return QString();
+    }
+    if (n == 0) return QString();
+    const QStringList rows = value.split(kCrLf);
+    if (n > rows.size()) return QString();
+    const QString row = rows[qsizetype(n - 1)];
+    const auto col = num::ParseNumber(pieces[1]);
+    const qint64 c = col ? num::ToInt64(*col).value_or(-1) : 0;
+    if (c == 0) return row;
+    if (c < 0) {
+        ReportError(37, kIconInformation);
+        return QString();
+    }
+    return DecodeItem(ItemAt(row, SeparatorsOf(row), c));
+}
+
+void Kvs::AssignVariable(const QString& name, const QString& value) {
+    QString target = name;
+    QString stored = value;
+
+    auto parsed = indexedTargets_.find(name);
+    IndexedTarget uncached;
+    if (parsed == indexedTargets_.end()) {
+        IndexedTarget t;
+        const qsizetype open = [&] {
+            const qsizetype wide = name.indexOf(u'（');
+            return wide >= 0 ? wide : name.indexOf(u'(');
+        }();
+        t.indexed = open >= 0;
+        if (t.indexed) {
+            t.base = TrimBlanks(name.left(open));
+            qsizetype close = name.lastIndexOf(u'）');
+            if (close < 0) close = name.lastIndexOf(u')');
+            if (close < open) {
+                t.missingClose = true;
+                close = name.size();
+            }
+            t.index = name.mid(open + 1, close - open - 1);
+        }
+        // Entries are never removed while a run goes on (evaluation below may add some, which
+        // keeps the others in place); past a bound, targets are analysed each time.
+        if (indexedTargets_.size() < 20000)
+            parsed = indexedTargets_.emplace(name, std::move(t)).first;
+        else
+            uncached = std::move(t);
+    }
+    IndexedTarget& indexed = parsed != indexedTargets_.end() ? parsed->second : uncached;
+    if (indexed.indexed) {
+        target = indexed.base;
+        if (indexed.missingClose) ReportError(23, kIconInformation, name);
+        const QString index = indexed.index;
+        Variable* var = FindVariable(target, indexed.lookup);
+        // Read only where needed: holding a copy of the text would make an append copy it.
+        const auto current = [var] { return var ? var->Text() : QString(); };
+        const std::optional<qint64> quick = QuickIndex(index, &indexed.indexLookup);
+        // A plain whole-number index needs no pieces.
+        const QStringList pieces = quick ? QStringList() : IndexPieces(index);
+        const qsizetype pieceCount = quick ? 1 : pieces.size();
+        const auto first = quick              ? std::optional<double>(double(*quick))
+                           : pieces.isEmpty() ? std::nullopt
+                                              : num::ParseNumber(pieces[0]);
+        if (!first) {
+            const QString key = EvaluateValue(index);
+            if (key.isEmpty()) {
+                ReportErrorText(QStringLiteral("辞書の名前を空にすることはできません。"), 999,
+                                kIconInformation);
+                return;
+            }
+            stored = DictionarySet(current(), key, value);
+        } else {
+            const qint64 n = num::ToInt64(*first).value_or(-1);
+            if (n < 0) {
+                ReportError(37, kIconInformation);
+                return;
+            }
+            if (!CheckTextLength(n)) return;
+            if (pieceCount == 1) {
+                if (n == 0) {
+                    stored = value;
+                } else {
+                    const QString item = EscapeListItem(value);
+                    if (!CheckTextLength(n + item.size() + (var ? var->Text().size() : 0))) return;
+                    // Appending to the end of a list grows the value in place.
+                    if (var && !var->HasWideSeparators()) {
+                        const qsizetype count =
+                            ItemCount(var->Text(), qsizetype(var->Separators().size()));
+                        if (n > count) {
+                            std::vector<qsizetype> added;
+                            QString& text = var->TextForAppend();
+                            if (count > 0) {
+                                added.push_back(text.size());
+                                text.append(u',');
+                            }
+                            for (qint64 k = count + 1; k < n; ++k) {
+                                added.push_back(text.size());
+                                text.append(u',');
+                            }
+                            text.append(item);
+                            var->AppendedInPlace(added);
+                            return;
+                        }
+                    }
+                    stored = ReplaceItem(current(), n, item);
+                }
+            } else {
+                const auto col = num::ParseNumber(pieces[1]);
+                const qint64 c = col ? num::ToInt64(*col).value_or(-1) : 0;
+                if (c < 0) {
+                    ReportError(37, kIconInformation);
+                    return;
+                }
+                if (!CheckTextLength(c)) return;
+                if (n == 0) {
+                    stored = value;
+                } else {
+                    if (!CheckTextLength(2 * n + c + value.size() + (var ? var->Text().size() : 0)))
+                        return;
+                    const QString whole = current();
+                    QStringList rows = whole.isEmpty() ? QStringList() : whole.split(kCrLf);
+                    while (rows.size() < n)
+                        rows.append(QString());
+                    QString& row = rows[qsizetype(n - 1)];
+                    row = c == 0 ? value : ReplaceItem(row, c, EscapeListItem(value));
+                    stored = rows.join(kCrLf);
+                }
+            }
+        }
+    } else if (name.contains(u'の')) {
+        for (qsizetype pos = name.lastIndexOf(u'の'); pos > 0;
+             pos = name.lastIndexOf(u'の', pos - 1)) {
+            const QString prefix = name.left(pos);
+            const QString rest = name.mid(pos + 1);
+            Variable* var = FindVariable(prefix);
+            if (!var && !rest.startsWith(u'「') && !rest.startsWith(u'［')) continue;
+            const QString key = EvaluateValue(rest);
+            if (key.isEmpty()) {
+                ReportErrorText(QStringLiteral("辞書の名前を空にすることはできません。"), 999,
+                                kIconInformation);
+                return;
+            }
+            stored = DictionarySet(var ? var->Text() : QString(), key, value);
+            target = prefix;
+            break;
+        }
+    }
+
+    if (Variable* var =
+            indexed.indexed ? FindVariable(target, indexed.lookup) : FindVariable(target))
+        var->Set(stored);
+    else
+        globals_->Create(target).Set(stored);
+}
+
+void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
+    // "AはA＆X" with a constant X appends to A in place, so that a text grown piece by piece
+    // costs time in proportion to its length. X is analysed once per line.
+    if (line.AppendForm < 0) {
+        line.AppendForm = 0;
+        const QString& object = line.Object;
+        const qsizetype amp = object.indexOf(u'＆');
+        const QString& target = line.Verb;
+        if (amp > 0 && object.indexOf(u'＆', amp + 1) < 0 && IsPlainName(target) &&
+            TrimBlanks(QStringView(object).left(amp)) == target) {
+            const QString rest = TrimBlanks(object.mid(amp + 1));
+            const bool quoted = rest.size() >= 2 && rest.startsWith(u'「') &&
+                                rest.endsWith(u'」') && !rest.contains(u'［');
+            if (quoted || num::IsNumeric(rest)) {
+                line.AppendForm = 1;
+                line.AppendText = EvaluateValue(rest);
+                line.AppendSeparators = SeparatorsOf(line.AppendText);
+            }
+        }
+    }
+    if (line.AppendForm == 1) {
+        if (Variable* var = FindVariable(line.Verb, line.Lookups[0])) {
+            if (!CheckTextLength(qint64(var->Text().size()) + line.AppendText.size())) return;
+            QString& text = var->TextForAppend();
+            const qsizetype oldSize = text.size();
+            text.append(line.AppendText);
+            std::vector<qsizetype> seps = line.AppendSeparators;
+            for (qsizetype& pos : seps)
+                pos += oldSize;
+            var->AppendedInPlace(seps);
+            return;
+        }
+    }
+    // A plain name takes the value as evaluation gives it (a whole number as its number).
+    if (line.AppendForm == 0 && IsPlainName(line.Verb)) line.AppendForm = 2;
+    if (line.AppendForm == 2) {
+        std::optional<double> number;
+        QString value = EvaluateValue(line.Object, &number);
+        // Found after evaluation, which may make or remove variables.
+        if (Variable* var = FindVariable(line.Verb, line.Lookups[0])) {
+            if (number)
+                var->SetNumber(*number);
+            else
+                var->Set(std::move(value));
+            return;
+        }
+        AssignVariable(line.Verb, number ? num::NumberToText(*number) : value);
+        return;
+    }
+    AssignVariable(line.Verb, EvaluateValue(line.Object));
+}
+
+QStringList Kvs::SplitList(const QString& text, bool evaluate) {
+    QStringList items = SplitListRaw(text);
+    for (QString& item : items) {
+        if (evaluate) item = EvaluateValue(item);
+        item = DecodeItem(item);
+    }
+    return items;
+}
+
+const QStringList& Kvs::GetArguments(LineRecord& line, const QStringList& particles) {
+    SplitByParticles(line, particles);
+    return line.Arguments;
+}
+
+QString Kvs::CallFunction(const QString& name, bool* notFound, const QString& args) {
+    *notFound = false;
+    const auto* entry = Functions.Find(name);
+    if (!entry) {
+        if (HasResource(res::kAnswerWords, name)) return LookupResource(res::kAnswerWords, name);
+        *notFound = true;
+        return QString();
+    }
+    QString ordered = args;
+    if (!entry->Joshi.isEmpty())
+        ordered = OrderArgumentsByParticles(args, entry->Joshi, entry->Flags).join(u',');
+    QString result;
+    OverflowRaised = false;
+    try {
+        if (entry->FuncPnt) entry->FuncPnt(result, ordered, *this);
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory();
+    }
+    if (OverflowRaised) {
+        OverflowRaised = false;
+        ReportErrorText(QStringLiteral("有効桁数をオーバーしています。\\n整数のみ指定可能な場合は10"
+                                       "桁、小数は15桁まで有効です"),
+                        90, kIconWarning);
+    }
+    return result;
+}
+
+} // namespace kvs

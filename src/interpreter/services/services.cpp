@@ -1,0 +1,88 @@
+// The stand-ins for services a program does not provide, and what every desktop service
+// shares.
+#include "services/services.h"
+
+#include <QThread>
+
+namespace kvs {
+namespace {
+
+// The desktop service used when none is given: no user, first buttons, cancelled inputs.
+class NullDesktop final : public DesktopService {
+public:
+    int MessageBox(const QString&, int style, const QString&, BoxKind) override {
+        int answers[3];
+        ButtonsOf(style, answers);
+        return answers[0];
+    }
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    void ProcessEvents() override {}
+    bool HasEventSources() override { return false; }
+};
+
+} // namespace
+
+int ButtonsOf(int style, int answers[3]) {
+    switch (style & 7) {
+    case kButtonsOkCancel:
+        answers[0] = kAnswerOk, answers[1] = kAnswerCancel;
+        return 2;
+    case kButtonsAbortRetryIgnore:
+        answers[0] = kAnswerAbort, answers[1] = kAnswerRetry, answers[2] = kAnswerIgnore;
+        return 3;
+    case kButtonsYesNoCancel:
+        answers[0] = kAnswerYes, answers[1] = kAnswerNo, answers[2] = kAnswerCancel;
+        return 3;
+    case kButtonsYesNo:
+        answers[0] = kAnswerYes, answers[1] = kAnswerNo;
+        return 2;
+    case kButtonsRetryCancel:
+        answers[0] = kAnswerRetry, answers[1] = kAnswerCancel;
+        return 2;
+    default:
+        answers[0] = kAnswerOk;
+        return 1;
+    }
+}
+
+void DesktopService::Sleep(int milliseconds) {
+    if (milliseconds > 0) QThread::msleep(ulong(milliseconds));
+}
+
+struct NullServices::Impl {
+    NullDesktop desktop;
+    ObjectHost objects;
+    SystemService system;
+    Canvas drawing;
+    CommonDialogs dialogs;
+    PrintService printer;
+    MediaService media;
+    Clipboard clip;
+    MessageChannels messages;
+    PluginHost plugins;
+};
+
+NullServices::NullServices() : impl_(std::make_unique<Impl>()) {}
+NullServices::~NullServices() = default;
+
+Services NullServices::Complete(const Services& given) {
+    Services s = given;
+    const auto fill = [](auto*& member, auto& standIn) {
+        if (!member) member = &standIn;
+    };
+    fill(s.Desktop, impl_->desktop);
+    fill(s.Objects, impl_->objects);
+    fill(s.System, impl_->system);
+    fill(s.Drawing, impl_->drawing);
+    fill(s.Dialogs, impl_->dialogs);
+    fill(s.Printer, impl_->printer);
+    fill(s.Media, impl_->media);
+    fill(s.Clip, impl_->clip);
+    fill(s.Messages, impl_->messages);
+    fill(s.Plugins, impl_->plugins);
+    return s;
+}
+
+} // namespace kvs

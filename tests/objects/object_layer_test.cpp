@@ -1,0 +1,362 @@
+// The object layer on Qt's offscreen platform: properties of every standard kind, names
+// and pronouns, and events reaching the script's procedures.
+#include "core/interpreter.h"
+#include "objects/object_layer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+namespace {
+
+// Records message boxes; events run while the script waits.
+class RecordingDesktop : public kvs::DesktopService {
+public:
+    QStringList messages;
+    int MessageBox(const QString& text, int, const QString&, BoxKind) override {
+        messages.append(text);
+        return kvs::kAnswerOk;
+    }
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    void ProcessEvents() override { QCoreApplication::processEvents(); }
+    bool HasEventSources() override { return false; }
+};
+
+} // namespace
+
+class ObjectLayerTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<RecordingDesktop> desktop_;
+    std::unique_ptr<kvs::ObjectLayer> layer_;
+    std::unique_ptr<kvs::Kvs> kvs_;
+
+    void Run(const QString& script) {
+        desktop_->messages.clear();
+        kvs_->Run(script, 0, QStringLiteral("test.kvs"), false);
+    }
+    QString Last() const {
+        return desktop_->messages.isEmpty() ? QString() : desktop_->messages.last();
+    }
+    QWidget* WidgetOf(const QString& name) {
+        const quint64 id = layer_->ResolveObject(name, true);
+        const kvs::ScriptObject* object = layer_->Find(id);
+        return object ? object->Widget() : nullptr;
+    }
+
+private Q_SLOTS:
+    void init() {
+        desktop_ = std::make_unique<RecordingDesktop>();
+        layer_ = std::make_unique<kvs::ObjectLayer>();
+        kvs_ = std::make_unique<kvs::Interpreter>(
+            kvs::Services{.Desktop = desktop_.get(), .Objects = layer_.get()});
+        layer_->SetInterpreter(kvs_.get());
+    }
+    void cleanup() {
+        kvs_.reset();
+        layer_.reset();
+        desktop_.reset();
+    }
+
+    void propertyReadsBackWhatWasWritten_data() {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("read");
+        const auto row = [](const char* o, const char* p, const char* w, const char* r) {
+            QTest::addRow("%s %s", o, p) << QString::fromUtf8(o) << QString::fromUtf8(p)
+                                         << QString::fromUtf8(w) << QString::fromUtf8(r);
+        };
+        row("ボタン1", "内容", "「はい」", "はい");
+        row("ボタン1", "名前", "「押す」", "押す");
+        row("ボタン1", "位置", "10,20", "10,20");
+        row("ボタン1", "大きさ", "50,30", "50,30");
+        row("ボタン1", "位置と大きさ", "1,2,3,4", "1,2,3,4");
+        row("ボタン1", "幅", "10+5", "15");
+        row("ボタン1", "エンター", "1", "1");
+        row("ボタン1", "有効", "0", "0");
+        row("ボタン1", "情報", "「メモ」", "メモ");
+        row("ボタン1", "ヒント", "「説明」", "説明");
+        row("ボタン1", "相対位置", "10,,10,", "10,,10,");
+        row("ボタン1", "配置", "上側", "上側");
+        row("ボタン1", "太字", "1", "1");
+        row("ボタン1", "フォントサイズ", "14", "14");
+        row("テキスト1", "内容", "「abc」", "abc");
+        row("テキスト1", "制限文字数", "5", "5");
+        row("テキスト1", "入力ロック", "1", "1");
+        row("テキスト1", "隠し文字", "「*」", "*");
+        row("テキスト1", "ＩＭＥの状態", "オフ", "オフ");
+        row("文章テキスト1", "折り返し", "1", "1");
+        row("ピクチャー1", "描画スタイル", "点線", "点線");
+        row("ピクチャー1", "座標", "ミリメートル", "ミリメートル");
+        row("ピクチャー1", "自動調整", "0", "0");
+        row("リスト1", "一覧", "「りんご、みかん」", "りんご,みかん");
+        row("選択リスト1", "一覧", "「x,y」", "x,y");
+        row("入力選択リスト1", "内容", "「自由」", "自由");
+        row("縦スクロールバー1", "最大値", "50", "50");
+        row("横スクロールバー1", "数字", "150", "100");
+        row("横スクロールバー1", "最大幅", "20", "20");
+        row("チェック1", "チェック", "2", "2");
+        row("オプション1", "チェック", "1", "1");
+        row("イメージ1", "拡大縮小", "1", "1");
+        row("タイマー1", "間隔", "100", "100");
+        row("タイマー1", "有効", "0", "0");
+        row("ラベル1", "表示位置", "右", "右");
+        row("ラベル1", "折り返し", "1", "1");
+        row("ラベル1", "透明化", "1", "1");
+        row("フレーム1", "名前", "「枠」", "枠");
+        row("形1", "形", "円", "円");
+        row("形1", "線の太さ", "3", "3");
+        row("ウィンドウ2", "中の大きさ", "320,240", "320,240");
+        row("ウィンドウ2", "種類", "固定", "固定");
+        row("ウィンドウ2", "初期状態", "中央", "中央");
+        row("ウィンドウ2", "名前", "「題」", "題");
+        row("ウィンドウ2", "描画スタイル", "破線", "破線");
+    }
+    void propertyReadsBackWhatWasWritten() {
+        QFETCH(QString, object);
+        QFETCH(QString, property);
+        QFETCH(QString, written);
+        QFETCH(QString, read);
+        Run(object + QStringLiteral("を作る\n") + object + u'の' + property +
+            QStringLiteral("は、") + written + u'\n' + object + u'の' + property +
+            QStringLiteral("を表示\n"));
+        QCOMPARE(desktop_->messages, QStringList{read});
+    }
+
+    void propertyErrors() {
+        Run(QStringLiteral("ボタン1を作る\nボタン1のハンドルは、5\n"));
+        QVERIFY(Last().contains(QStringLiteral("取得のみ可能")));
+        Run(QStringLiteral(
+            "ボタン1を作る\nボタン1を表示\nウィンドウ０を表示\nボタン1の階層を表示\n"));
+        QVERIFY(desktop_->messages.join(u'|').contains(QStringLiteral("設定のみ可能")));
+        Run(QStringLiteral("ボタン1を作る\nボタン1のふがは、1\n"));
+        QVERIFY(Last().contains(QStringLiteral("ふが")));
+        QVERIFY(Last().contains(QStringLiteral("設定項目は、ありません")));
+        // A timer interval above one minute is refused and the old one kept.
+        Run(QStringLiteral("タイマー1を作る\nタイマー1の間隔は、70000\nタイマー1の間隔を表示\n"));
+        QCOMPARE(desktop_->messages.size(), 2);
+        QVERIFY(desktop_->messages[0].contains(QStringLiteral("１分以下")));
+        QCOMPARE(desktop_->messages[1], QStringLiteral("0"));
+        // A text of 64 KB does not go into a text box.
+        Run(QStringLiteral("Aは、「」\nIに1から65536まで繰り返す\n  Aは、A＆「x」\n繰り返し終わり\n"
+                           "テキスト1を作る\nテキスト1の内容は、A\nテキスト1の文字数を表示\n"));
+        QCOMPARE(desktop_->messages.size(), 2);
+        QVERIFY(desktop_->messages[0].contains(QStringLiteral("64KB")));
+        QCOMPARE(desktop_->messages[1], QStringLiteral("0"));
+    }
+
+    void creationErrors() {
+        Run(QStringLiteral("私の物1を作る\n"));
+        QVERIFY(Last().contains(QStringLiteral("と言うオブジェクトはありません")));
+        Run(QStringLiteral("ボタンを作る\n"));
+        QVERIFY(Last().contains(QStringLiteral("オブジェクトの番号または別名")));
+        Run(QStringLiteral("ボタンを「私のボタン」として作る\n"));
+        QVERIFY(Last().contains(QStringLiteral("指定できない文字")));
+        Run(QStringLiteral("リストビュー1を作る\n"));
+        QVERIFY(Last().contains(QStringLiteral("と言うオブジェクトはありません")));
+    }
+
+    void namesAndPronouns() {
+        Run(QStringLiteral("ボタン１を作る\nボタン1の内容は、「一」\nボタン０１の内容を表示\n"));
+        QCOMPARE(Last(), QStringLiteral("一"));
+        // Creating the same name again gives the same button.
+        Run(QStringLiteral(
+            "ボタン1を作る\nボタン1の内容は、「一」\nボタン1を作る\nそのオブジェクト数を表示\n"));
+        QCOMPARE(Last(), QStringLiteral("1"));
+        // The prototype's settings are the default of later buttons.
+        Run(QStringLiteral("ボタン0の内容は、「既定」\nボタン2を作る\nボタン2の内容を表示\n"));
+        QCOMPARE(Last(), QStringLiteral("既定"));
+        // ボタン5 as the first button is element 1 of its kind, named ボタン5.
+        Run(QStringLiteral(
+            "ボタン5を作る\nそのオブジェクト名を表示\nそのオブジェクト番号を表示\n"));
+        QCOMPARE(desktop_->messages, (QStringList{QStringLiteral("ボタン5"), QStringLiteral("5")}));
+        // An alias registers the object under it.
+        Run(QStringLiteral("ボタンを「決定」として作る\n決定の内容を表示\n"));
+        QCOMPARE(Last(), QStringLiteral("ボタン"));
+        // "その" after a value went into the answer is no object, and says nothing.
+        Run(QStringLiteral(
+            "手順は　五\n5で抜ける\n終わり\nボタン3を作る\n五\nそのオブジェクト名を表示\n"));
+        QCOMPARE(desktop_->messages.size(), 2);
+        QVERIFY(desktop_->messages[0].contains(QStringLiteral("「その」")));
+        // A window's control is found from another window, which becomes current.
+        Run(QStringLiteral("ウィンドウ2を作る\nボタン1を作る\nボタン1の内容は、「二」\n"
+                           "ウィンドウ3を作る\nウィンドウ2のボタン1の内容を表示\n"
+                           "ボタン1の内容を表示\n"));
+        QCOMPARE(desktop_->messages, (QStringList{QStringLiteral("二"), QStringLiteral("二")}));
+        // "この" outside "～について" and events.
+        Run(QStringLiteral("この内容を表示\n"));
+        QVERIFY(desktop_->messages.join(u'|').contains(QStringLiteral("「この」")));
+        Run(QStringLiteral(
+            "ボタン1を作る\nボタン1の内容は、「一」\nボタン1について\nこの内容を表示\n"
+            "ついて終わり\nついて終わり\n"));
+        QCOMPARE(desktop_->messages.first(), QStringLiteral("一"));
+        QVERIFY(Last().contains(QStringLiteral("使われていません")));
+        // "使う" makes a hidden object that becomes "その".
+        Run(QStringLiteral("テキスト7を使う\nその表示を表示\n"));
+        QCOMPARE(Last(), QStringLiteral("0"));
+        // 消す removes the object; the name no longer answers.
+        Run(QStringLiteral("ボタン1を作る\nボタン1を消す\nもし　ボタン1がオブジェクトなら\n"
+                           "「ある」を表示\n他なら\n「ない」を表示\nもし終わり\n"));
+        QCOMPARE(Last(), QStringLiteral("ない"));
+    }
+
+    void clickRunsTheFirstCandidateProcedure() {
+        Run(QStringLiteral("手順は　ボタンをクリック\n「全部」を表示\n終わり\n"
+                           "手順は　ボタン1をクリック\n「一」を表示\n終わり\n"
+                           "ボタン1を作る\nボタン2を作る\n"));
+        desktop_->messages.clear();
+        QTest::mouseClick(WidgetOf(QStringLiteral("ボタン1")), Qt::LeftButton);
+        QTest::mouseClick(WidgetOf(QStringLiteral("ボタン2")), Qt::LeftButton);
+        QCOMPARE(desktop_->messages, (QStringList{QStringLiteral("一"), QStringLiteral("全部")}));
+    }
+
+    void windowNameBeforeWindowKind() {
+        Run(QStringLiteral("手順は　ウィンドウのボタン1をクリック\n「種類」を表示\n終わり\n"
+                           "手順は　ウィンドウ2のボタン1をクリック\n「名前」を表示\n終わり\n"
+                           "ウィンドウ2を作る\nボタン1を作る\nウィンドウ3を作る\nボタン1を作る\n"));
+        desktop_->messages.clear();
+        QTest::mouseClick(WidgetOf(QStringLiteral("ウィンドウ2のボタン1")), Qt::LeftButton);
+        QTest::mouseClick(WidgetOf(QStringLiteral("ウィンドウ3のボタン1")), Qt::LeftButton);
+        QCOMPARE(desktop_->messages, (QStringList{QStringLiteral("名前"), QStringLiteral("種類")}));
+    }
+
+    void keyProcedures() {
+        Run(QStringLiteral("手順は　テキスト1にAを入力\n「A」を表示\n終わり\n"
+                           "手順は　テキスト1に入力\n押したキーを表示\n終わり\n"
+                           "テキスト1を作る\n"));
+        desktop_->messages.clear();
+        QWidget* text = WidgetOf(QStringLiteral("テキスト1"));
+        QTest::keyClicks(text, QStringLiteral("AB"));
+        QCOMPARE(desktop_->messages, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(static_cast<QLineEdit*>(text)->text(), QStringLiteral("AB"));
+    }
+
+    void keyDownProcedureChangesTheKey() {
+        Run(QStringLiteral("手順は　テキスト1でキーボードを押す\n"
+                           "もし　押したキー＝「X」なら\n押したキーは、「Enter」\nもし終わり\n"
+                           "終わり\nテキスト1を作る\n"));
+        auto* text = static_cast<QLineEdit*>(WidgetOf(QStringLiteral("テキスト1")));
+        QSignalSpy entered(text, &QLineEdit::returnPressed);
+        QTest::keyClick(text, Qt::Key_X);
+        QCOMPARE(entered.count(), 1);
+        QCOMPARE(text->text(), QString());
+        QTest::keyClick(text, Qt::Key_Y);
+        QCOMPARE(text->text(), QStringLiteral("y"));
+    }
+
+    void droppedFilesOnAWindow() {
+        Run(QStringLiteral("手順は　にドラッグ＆ドロップ\nドロップされたファイルを表示\n終わり\n"
+                           "ボタン1を作る\n"));
+        desktop_->messages.clear();
+        QWidget* window = layer_->MainWindow();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a")),
+                      QUrl::fromLocalFile(QStringLiteral("/tmp/b")),
+                      QUrl::fromLocalFile(QStringLiteral("/tmp/c"))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        QCOMPARE(desktop_->messages, QStringList{QStringLiteral("/tmp/a,/tmp/b,/tmp/c")});
+    }
+
+    void timerProcedureNeverNests() {
+        // The procedure waits longer than the interval; its own ticks are skipped meanwhile.
+        Run(QStringLiteral("深さは、0\n最大は、0\n回数は、0\n"
+                           "手順は　タイマー1が時間になった\n"
+                           "深さに1を足せ\n回数に1を足せ\n"
+                           "もし　深さ＞最大なら\n最大は、深さ\nもし終わり\n"
+                           "0.05を待て\n深さから1を引け\n"
+                           "もし　回数が 4以上なら\nタイマー1の間隔は、0\nもし終わり\n"
+                           "終わり\n"
+                           "タイマー1を作る\nタイマー1の間隔は、5\n"
+                           "1を待て\n最大を表示\n回数を表示\n"));
+        QCOMPARE(desktop_->messages, (QStringList{QStringLiteral("1"), QStringLiteral("4")}));
+    }
+
+    void procedureDeletesItsOwnControlAndWindow() {
+        Run(QStringLiteral("手順は　ボタン1をクリック\nボタン1を消す\n「消した」を表示\n終わり\n"
+                           "手順は　ウィンドウ2のボタン1をクリック\nウィンドウ2を閉じる\n終わり\n"
+                           "ボタン1を作る\nウィンドウ2を作る\nボタン1を作る\n"));
+        desktop_->messages.clear();
+        QPointer<QWidget> button = WidgetOf(QStringLiteral("ウィンドウ０のボタン1"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(desktop_->messages, QStringList{QStringLiteral("消した")});
+        layer_->Collect();
+        QVERIFY(button.isNull());
+        QPointer<QWidget> inner = WidgetOf(QStringLiteral("ウィンドウ2のボタン1"));
+        QVERIFY(inner);
+        QTest::mouseClick(inner, Qt::LeftButton);
+        layer_->Collect();
+        QVERIFY(inner.isNull());
+        QCOMPARE(layer_->ResolveObject(QStringLiteral("ウィンドウ2"), true), quint64(0));
+    }
+
+    void closeCanBeRefusedOnce() {
+        Run(QStringLiteral("手順は　ウィンドウ2を閉じる\n「閉じる」を表示\n閉じない\n終わり\n"
+                           "ウィンドウ2を作る\n"));
+        desktop_->messages.clear();
+        QWidget* window = WidgetOf(QStringLiteral("ウィンドウ2"));
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->close());
+        QVERIFY(window->isVisible());
+        QCOMPARE(desktop_->messages, QStringList{QStringLiteral("閉じる")});
+    }
+
+    void trayIcon() {
+        // A balloon is no message box; the tip is read back.
+        Run(QStringLiteral("タスクトレイに追加\nタスクトレイの説明は、「ヒント」\n"
+                           "タスクトレイの説明を表示\n「終わった」をタスクトレイに警告で表示\n"
+                           "タスクトレイを消す\n"));
+        QCOMPARE(desktop_->messages, QStringList{QStringLiteral("ヒント")});
+    }
+
+    void embeddedWindow() {
+        // An embedding program hands its window over: the script makes no windows of its
+        // own, and a control is made when it is first named.
+        Run(QStringLiteral("ボタン1を作る\n"));
+        const quint64 window = layer_->MainWindow()->Id();
+        kvs_->SetObj(window);
+        Run(QStringLiteral("ウィンドウ2を作る\nボタン3の内容は、「三」\nボタン3の内容を表示\n"
+                           "そのオブジェクト名を表示\nボタン1の内容を表示\n"));
+        QCOMPARE(desktop_->messages, (QStringList{QStringLiteral("三"), QStringLiteral("ボタン3"),
+                                                  QStringLiteral("ボタン")}));
+        QCOMPARE(layer_->MainWindow()->Id(), window);
+        QCOMPARE(layer_->WindowOf(layer_->ResolveObject(QStringLiteral("ボタン3"), true)),
+                 layer_->MainWindow());
+    }
+
+    void rightClickOnAnOptionButtonIsNoClick() {
+        Run(QStringLiteral("手順は　オプション1をクリック\n「クリック」を表示\n終わり\n"
+                           "手順は　オプション1を右クリック\n「右」を表示\n終わり\n"
+                           "オプション1を作る\n"));
+        desktop_->messages.clear();
+        QWidget* option = WidgetOf(QStringLiteral("オプション1"));
+        QTest::mouseClick(option, Qt::RightButton, {}, QPoint(5, 5));
+        QCOMPARE(desktop_->messages, QStringList{QStringLiteral("右")});
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(desktop_->messages.last(), QStringLiteral("クリック"));
+    }
+};
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ObjectLayerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "object_layer_test.moc"
