@@ -16,7 +16,7 @@ QStringList SplitCallArguments(Kvs& kvs, const QString& args, bool evaluate) {
     return pieces;
 }
 
-void FnAsk(QString& result, const QString& args, Kvs& kvs) {
+void FnAsk(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const QStringList raw = SplitCallArguments(kvs, args, false);
     const QString prompt = kvs.EvaluateValue(raw.value(0));
     const int style = MessageBoxStyle(kvs, raw.value(1));
@@ -27,7 +27,7 @@ void FnAsk(QString& result, const QString& args, Kvs& kvs) {
     result = QString::number(answer);
 }
 
-void FnInput(QString& result, const QString& args, Kvs& kvs) {
+void FnInput(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const QStringList values = SplitCallArguments(kvs, args, true);
     const QString title = values.value(2).isEmpty() ? kvs.ProgramTitle : values.value(2);
     result = kvs.Desktop().InputBox(values.value(0), values.value(1), title).value_or(QString());

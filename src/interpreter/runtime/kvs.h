@@ -20,8 +20,10 @@ namespace kvs {
 
 class Kvs;
 
-// A built-in function: writes its value into result; args is the ordered argument text.
-using FunctionHandler = void (*)(QString& result, const QString& args, Kvs& kvs);
+// A built-in function: writes its value into result; args is the ordered argument text and
+// data what its table entry carries.
+using FunctionHandler = void (*)(QString& result, const QString& args, Kvs& kvs,
+                                 const EntryData& data);
 using FunctionTable = EntryTable<FunctionHandler>;
 
 // The split mark: the control character U+0003 (particle mark and "object" answer).
@@ -515,12 +517,22 @@ private:
     bool CountLimitedStep();
     quint64 steps_ = 0;
     int procedureDepth_ = 0;
-    bool unwinding_ = false;
+    bool unwinding_ = false; // the stack ran low: procedures return to the main flow
     HostEvents* host_ = nullptr;
     std::vector<bool> stopLines_;
     std::vector<std::unique_ptr<ProgramRecord>> retiredPrograms_;
     int lastProgress_ = -1;
-    bool DispatchToHost(LineRecord& line); // the stack ran low: procedures return to the main flow
+    // A statement's object, verb and argument as plugins and the host take them.
+    struct ObjectCommand {
+        QString object;
+        QString verb;
+        QString argument;
+    };
+    static ObjectCommand CutObjectCommand(const LineRecord& line);
+    // Offers the statement to a plugin object, or to the host ("呼び出し元"): true when
+    // it was handled.
+    bool DispatchToPlugin(LineRecord& line);
+    bool DispatchToHost(LineRecord& line);
     Variable result_;
     const char* stackBase_ = nullptr;
     size_t stackUsable_ = 0; // what statements may use of the stack

@@ -409,7 +409,7 @@ QString Kvs::CallFunction(const QString& name, bool* notFound, const QString& ar
     QString result;
     OverflowRaised = false;
     try {
-        if (entry->FuncPnt) entry->FuncPnt(result, ordered, *this);
+        if (entry->FuncPnt) entry->FuncPnt(result, ordered, *this, entry->Data);
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory();
     }
