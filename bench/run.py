@@ -354,7 +354,8 @@ def run_benchmarks(args, program, python, lua, env, report, tmp):
                     flag += "  <-- slower than the reference form"
                 print(f"  {pad(variant, 16)} {size_label(size):>6} {q.ms:>12.1f} {q.mb:>6.1f} "
                       f"{p.ms:>10.1f} {p.mb:>6.1f}  {str(result.ratio):<19} "
-                      f"{str(result.cpu_ratio):<19} {'%.2f / %.2f' % result.versus(ref)}{flag}", flush=True)
+                      f"{str(result.cpu_ratio):<19} {'%.2f / %.2f' % result.versus(ref)}{flag}",
+                      flush=True)
                 if with_lua:
                     target = "ok" if result.lua_ratio.median <= LUA_TARGET else "MISSED"
                     print(f"  {'  (lua 5.4)':<16} {size_label(size):>6} {'':>12} {'':>6} "
@@ -409,7 +410,8 @@ def run_start_up(args, program, env, report, tmp):
                         f"{' | '.join(sorted(errors))[:300]!r}")
         time_ok = "ok" if side.ms <= START_TARGET_MS else "MISSED"
         mem_ok = "ok" if side.mb <= START_TARGET_MB else "MISSED"
-        print(f"  {name:<28} {side.ms:>8.1f} {side.cpu_ms:>8.1f} {side.mb:>8.1f}   targets ≤ {START_TARGET_MS:g} ms: "
+        print(f"  {name:<28} {side.ms:>8.1f} {side.cpu_ms:>8.1f} {side.mb:>8.1f}   "
+              f"targets ≤ {START_TARGET_MS:g} ms: "
               f"{time_ok}, ≤ {START_TARGET_MB:g} MB: {mem_ok}", flush=True)
         rows.append((name, side))
     return rows
@@ -528,7 +530,8 @@ def main():
         f"lua: {lua or 'none'}",
         "reference form: assignment は、, separator 、, digits 0-9, no ここだけの変数; "
         "each other form changes one of these",
-        f"{args.runs} paired runs after a warm-up{', quick: first size only' if args.quick else ''}; "
+        f"{args.runs} paired runs after a warm-up"
+        f"{', quick: first size only' if args.quick else ''}; "
         f"started {started}, load average {os.getloadavg()[0]:.2f}",
     ]
     print("\n".join(header_lines), flush=True)
