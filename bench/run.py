@@ -245,6 +245,8 @@ class Program:
 
     def __init__(self, path, report):
         self.path = Path(path)
+        if not os.access(self.path, os.X_OK):
+            sys.exit(f"{self.path} is not there; build it or name it with --quillmor")
         self.report = report
         self.stamp = self.wait_until_stable()
 
