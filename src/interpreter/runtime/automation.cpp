@@ -149,7 +149,7 @@ QString Kvs::GetForEditor(int flag) {
 }
 
 void Kvs::ReplaceMainProgram(const QString& text) {
-    VariableTable::Invalidate();
+    Scopes.Invalidate();
     auto record = std::make_unique<ProgramRecord>();
     record->FileName = CurrentFileName;
     record->Lines = LoadProgramText(text, *this);

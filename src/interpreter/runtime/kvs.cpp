@@ -16,7 +16,7 @@
 namespace kvs {
 
 Kvs::Kvs(const Services& services)
-    : services_(nullServices_.Complete(services)), globals_(std::make_unique<VariableTable>()) {
+    : services_(nullServices_.Complete(services)), globals_(std::make_unique<VariableTable>(Scopes)) {
     // A host may run statements before any program: they run in an empty main program.
     Context.Owner = this;
     Context.Programs.push_back(std::make_unique<ProgramRecord>());
@@ -46,7 +46,7 @@ void Kvs::Reset() {
     indexedTargets_.clear();
     comparisonCache_.Clear();
     ifCache_.Clear();
-    globals_ = std::make_unique<VariableTable>();
+    globals_ = std::make_unique<VariableTable>(Scopes);
     procedures_.Clear();
     retiredPrograms_.clear();
     ProgressProcedure.clear();

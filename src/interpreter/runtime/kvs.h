@@ -2,6 +2,7 @@
 // interpreter's run state, which command handlers read and change.
 #pragma once
 
+#include "model/caches.h"
 #include "model/entry_table.h"
 #include "model/records.h"
 #include "model/text_cache.h"
@@ -309,7 +310,7 @@ public:
     // The same, remembering the answer in a cache of the caller (a line, a loop).
     // A lookup holds while no variable came or went in the three tables it searched.
     bool LookupStillValid(const VariableLookupCache& cache) const {
-        return cache.epoch == VariableTable::LookupEpoch() &&
+        return cache.epoch == Scopes.LookupEpoch() &&
                cache.procedureShape == (ProcedureVariables ? ProcedureVariables->Shape() : 0) &&
                cache.program == CurrentProgram &&
                cache.globalGeneration == globals_->Generation() &&
@@ -427,6 +428,8 @@ public:
     bool CountStep() { return stepLimit_ == 0 || CountLimitedStep(); }
 
     // ---- Run state (the interpreter's globals)
+    // Shared by every variable table of this interpreter: declared before the tables.
+    VariableScopes Scopes;
     RunContext Context;
     qint32 CurrentLine = 0;
     qint32 CurrentProgram = 0;
@@ -491,8 +494,7 @@ private:
     Services services_;
     std::unique_ptr<VariableTable> globals_;
     ProcedureTable procedures_;
-    TextCache<std::shared_ptr<LineRecord>> statementCache_{20000};
-    static constexpr size_t kTermCacheLimit = 50000;
+    TextCache<std::shared_ptr<LineRecord>> statementCache_{kAnalysisCacheLimit};
     TextCache<std::shared_ptr<TermForm>> termCache_{kTermCacheLimit, true};
     // The analyses of the evaluations running now, innermost last.
     std::vector<const TermForm*> activeForms_;
@@ -506,11 +508,11 @@ private:
     void GiveBackTable(std::unique_ptr<VariableTable> table);
     // Held by shared pointer: an entry stays alive while it is used even if evaluation
     // clears the cache.
-    TextCache<std::shared_ptr<ParsedComparison>> comparisonCache_{20000};
-    TextCache<std::shared_ptr<const ParsedIf>> ifCache_{20000};
+    TextCache<std::shared_ptr<ParsedComparison>> comparisonCache_{kAnalysisCacheLimit};
+    TextCache<std::shared_ptr<const ParsedIf>> ifCache_{kAnalysisCacheLimit};
     // A group in ［］ outside quotes and brackets: where its "［" is, else -1.
     static qsizetype FindConditionGroup(const QString& text);
-    TextCache<std::shared_ptr<Postfix>> arithmeticCache_{20000};
+    TextCache<std::shared_ptr<Postfix>> arithmeticCache_{kAnalysisCacheLimit};
     int evaluationDepth_ = 0;
     bool evaluationOverflow_ = false;
     quint64 stepLimit_ = 0;

@@ -517,7 +517,7 @@ TEST_F(Evaluator, FileAndProcedureVariablesShadowGlobals) {
     EXPECT_EQ(kvs.Globals()->Find(u"G"_s)->Text(), u"g"_s);
 
     // A procedure variable comes before both.
-    VariableTable local;
+    VariableTable local(kvs.Scopes);
     local.Create(u"G"_s);
     kvs.ProcedureVariables = &local;
     kvs.AssignVariable(u"G"_s, u"p"_s);
