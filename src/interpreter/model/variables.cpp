@@ -20,32 +20,6 @@ void Variable::ReadNumber() const {
     numberVersion_ = Version;
 }
 
-void Variable::SetNumber(double value) {
-    ++Version;
-    // Whole numbers below 10^15 are written exactly, so their text reads back as value: keep
-    // the number and write the text when somebody reads it.
-    if (value > -1e15 && value < 1e15 && double(qint64(value)) == value) {
-        number_ = value + 0.0; // no negative zero
-        numberVersion_ = Version;
-        textValid_ = false;
-        exactNumber_ = true;
-        return;
-    }
-    value_ = num::NumberToText(value);
-    textValid_ = true;
-    exactNumber_ = false;
-}
-
-void Variable::MaterialiseText() const {
-    // Written into the variable's own buffer, which a counter reuses every time.
-    char16_t buffer[20];
-    char16_t* const end = buffer + 20;
-    const char16_t* p = num::WriteWholeNumber(static_cast<qint64>(*number_), end);
-    value_.resize(end - p);
-    std::copy(p, static_cast<const char16_t*>(end), reinterpret_cast<char16_t*>(value_.data()));
-    textValid_ = true;
-}
-
 const std::vector<qsizetype>& Variable::Separators() const {
     if (separatorVersion_ != Version) {
         separators_.clear();
@@ -74,7 +48,7 @@ void Variable::AppendedInPlace(const std::vector<qsizetype>& newSeparators) {
     if (valid) {
         for (qsizetype pos : newSeparators) {
             separators_.push_back(pos);
-            if (value_[pos] != u',') wideSeparators_ = true;
+            if (value_.Text()[pos] != u',') wideSeparators_ = true;
         }
         separatorVersion_ = Version;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/entry_table.h"
+#include "model/value.h"
 
 #include <QHash>
 #include <QString>
@@ -25,50 +26,46 @@ public:
     quint64 Version = 0;
 
     // The value as text.
-    const QString& Text() const {
-        if (!textValid_) MaterialiseText();
-        return value_;
-    }
+    const QString& Text() const { return value_.Text(); }
+    const Value& Get() const { return value_; }
     void Set(const QString& value) {
-        value_ = value;
-        textValid_ = true;
-        exactNumber_ = false;
+        value_.SetText(value);
         ++Version;
     }
     void Set(QString&& value) {
-        value_ = std::move(value);
-        textValid_ = true;
-        exactNumber_ = false;
+        value_.SetText(std::move(value));
         ++Version;
     }
+    void Set(Value&& value) {
+        value_ = std::move(value);
+        ++Version;
+        if (const auto n = value_.HeldNumber()) RememberNumber(*n);
+    }
     // Stores a number (its text is the number's text form).
-    void SetNumber(double value);
+    void SetNumber(double value) {
+        ++Version;
+        if (value_.SetNumber(value)) RememberNumber(value);
+    }
     // Takes another variable's value, a number held without its text staying so.
     void SetFrom(const Variable& other) {
-        if (other.exactNumber_) {
-            SetNumber(*other.number_);
+        if (const auto n = other.value_.HeldNumber()) {
+            SetNumber(*n);
             return;
         }
-        Set(other.value_);
+        Set(other.value_.Text());
     }
     // The number a whole number was stored as (its text is that number's text), else
     // nullopt: the value may then be read as a number without reading its text.
-    std::optional<double> HeldNumber() const { return exactNumber_ ? number_ : std::nullopt; }
+    std::optional<double> HeldNumber() const { return value_.HeldNumber(); }
     // Makes the variable an empty one (its name stays), freeing what its value held.
     void Empty() {
-        value_ = QString();
-        textValid_ = true;
-        exactNumber_ = false;
+        value_.Clear();
         separators_ = {};
         wideSeparators_ = false;
         ++Version;
     }
     // The text for an append in place; call AppendedInPlace after changing it.
-    QString& TextForAppend() {
-        Text();
-        exactNumber_ = false;
-        return value_;
-    }
+    QString& TextForAppend() { return value_.TextForChange(); }
     // Notes an append in place; newSeparators are the positions of the list separators in
     // the appended text, counted from the start of the whole value.
     void AppendedInPlace(const std::vector<qsizetype>& newSeparators);
@@ -84,12 +81,13 @@ public:
     bool HasWideSeparators() const;
 
 private:
-    void MaterialiseText() const;
     void ReadNumber() const;
+    void RememberNumber(double value) {
+        number_ = value;
+        numberVersion_ = Version;
+    }
 
-    mutable QString value_;
-    mutable bool textValid_ = true;
-    bool exactNumber_ = false; // stored by SetNumber as a whole number
+    Value value_;
     mutable quint64 numberVersion_ = ~quint64(0);
     mutable std::optional<double> number_;
     mutable quint64 separatorVersion_ = ~quint64(0);

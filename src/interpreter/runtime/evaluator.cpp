@@ -321,13 +321,13 @@ const std::shared_ptr<TermForm>& Kvs::FormOf(const QString& text) {
     return form;
 }
 
-QString Kvs::EvaluateValue(const QString& input, std::optional<double>* number) {
+Value Kvs::Evaluate(const QString& input) {
     // The analysis stays alive while any evaluation runs (the cache frees what it drops
     // only when the outermost evaluation has returned).
-    return EvaluateForm(FormOf(input).get(), number);
+    return EvaluateForm(FormOf(input).get());
 }
 
-QString Kvs::EvaluateForm(TermForm* const form, std::optional<double>* number) {
+Value Kvs::EvaluateForm(TermForm* const form) {
     if (form->kind == TermForm::Literal) return form->text;
 
     // Evaluation that nests too deeply stops with the out-of-stack-space error; until the
@@ -382,25 +382,20 @@ QString Kvs::EvaluateForm(TermForm* const form, std::optional<double>* number) {
     }
     case TermForm::Arithmetic: {
         if (!form->postfix) form->postfix = CompileArithmetic(form->text);
-        const double value = EvaluatePostfix(*form->postfix, form->text);
-        if (number) {
-            *number = value;
-            return QString();
-        }
-        return num::NumberToText(value);
+        return Value::FromNumber(EvaluatePostfix(*form->postfix, form->text));
     }
     case TermForm::Inner:
         return EvaluateValue(form->text);
     case TermForm::Call:
     case TermForm::Name:
-        return EvaluateTerm(*form, number);
+        return EvaluateTerm(*form);
     default:
         return form->text;
     }
 }
 
 // Steps 7 to 12 of evaluation: calls, indexed names and plain names.
-QString Kvs::EvaluateTerm(TermForm& form, std::optional<double>* number) {
+Value Kvs::EvaluateTerm(TermForm& form) {
     const bool hasArgs = form.kind == TermForm::Call;
     const QString& name = form.name;
     if (hasArgs) {
@@ -416,14 +411,11 @@ QString Kvs::EvaluateTerm(TermForm& form, std::optional<double>* number) {
         if (form.procedure && form.procedureVersion == procedures_.Version() &&
             form.functionCount == qsizetype(Functions.Entries().size())) {
             CallProcedure(form.procedure, form.args, nullptr, &form.bound);
-            return TakeLastResult(number);
+            return result_.Get();
         }
     } else {
         if (form.plain) {
-            if (const Variable* v = FindVariable(name, form.lookup)) {
-                if (number && (*number = v->HeldNumber())) return QString();
-                return v->Text();
-            }
+            if (const Variable* v = FindVariable(name, form.lookup)) return v->Get();
         }
         if (!form.plain || name.contains(u'の')) {
             bool notFound = true;
@@ -451,18 +443,13 @@ QString Kvs::EvaluateTerm(TermForm& form, std::optional<double>* number) {
             form.functionCount = qsizetype(Functions.Entries().size());
         }
         CallProcedure(std::move(procedure), form.args, nullptr, hasArgs ? &form.bound : nullptr);
-        return TakeLastResult(number);
+        return result_.Get();
     }
     if (hasArgs) ReportError(6, kIconInformation, form.text);
     if (Error.Mode == kErrorReport)
         ReportErrorText(QStringLiteral("%1は、変数ですが何も保存されていません"), 0, kIconQuestion,
                         form.text);
     return form.text;
-}
-
-QString Kvs::TakeLastResult(std::optional<double>* number) {
-    if (number && (*number = result_.HeldNumber())) return QString();
-    return result_.Text();
 }
 
 void Kvs::SetLastResultFrom(const QString& text, VariableLookupCache* lookup) {
@@ -479,12 +466,7 @@ const Variable* Kvs::EvaluateInto(Variable& target, const QString& text,
             return v;
         }
     }
-    std::optional<double> number;
-    QString value = EvaluateForm(form, &number);
-    if (number)
-        target.SetNumber(*number);
-    else
-        target.Set(std::move(value));
+    target.Set(EvaluateForm(form));
     return nullptr;
 }
 
@@ -587,10 +569,9 @@ double Kvs::OperandValue(const PostfixToken& token) {
     }
     // The token keeps its term's analysis.
     if (!token.form) token.form = FormOf(token.text);
-    std::optional<double> number;
-    const QString text = EvaluateForm(token.form.get(), &number);
-    if (number) return *number;
-    const auto n = num::ParseNumber(text);
+    const Value value = EvaluateForm(token.form.get());
+    if (const auto held = value.HeldNumber()) return *held;
+    const auto n = num::ParseNumber(value.Text());
     return n ? *n : 0.0;
 }
 

@@ -284,10 +284,10 @@ public:
     std::optional<qint64> QuickIndex(const QString& index, VariableLookupCache* cache = nullptr);
 
     // ---- Expressions
-    QString EvaluateValue(const QString& text) { return EvaluateValue(text, nullptr); }
-    // With `number`: an arithmetic expression gives its value there (and no text), as
-    // whole numbers are stored without their text.
-    QString EvaluateValue(const QString& text, std::optional<double>* number);
+    // The value of a text. A whole number that arithmetic gives or a variable holds comes
+    // back as the number, its text written only when read.
+    Value Evaluate(const QString& text);
+    QString EvaluateValue(const QString& text) { return Evaluate(text).TakeText(); }
     double EvaluateArithmetic(const QString& text);
     double EvaluatePostfix(const Postfix& postfix, const QString& text);
     // An evaluated value read as a number: numeric text by its value, else its leading
@@ -454,7 +454,6 @@ public:
     const Variable* EvaluateInto(Variable& target, const QString& text,
                                  VariableLookupCache* lookup = nullptr, TermForm* form = nullptr);
     // The last result as evaluation gives it: its number when one is asked for and held.
-    QString TakeLastResult(std::optional<double>* number);
     QString ProgramTitle = QStringLiteral("Kavuno");
     QString CurrentFileName;
     QString CommandLineValue;
@@ -475,11 +474,11 @@ private:
     void AssignInPlaceOrEvaluate(LineRecord& line);
     std::shared_ptr<Postfix> CompileArithmetic(const QString& text);
     double OperandValue(const PostfixToken& token);
-    QString EvaluateTerm(TermForm& form, std::optional<double>* number);
+    Value EvaluateTerm(TermForm& form);
     // The analysis of a text for evaluation. Held by the cache until the outermost
     // evaluation returns; a copy keeps it for longer.
     const std::shared_ptr<TermForm>& FormOf(const QString& text);
-    QString EvaluateForm(TermForm* form, std::optional<double>* number);
+    Value EvaluateForm(TermForm* form);
     // Whether the stack is nearly used up (keeping `margin` bytes more in reserve).
     bool StackIsLow(size_t margin = 0) const {
         char here = 0;

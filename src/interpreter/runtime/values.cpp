@@ -365,17 +365,13 @@ void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
     // A plain name takes the value as evaluation gives it (a whole number as its number).
     if (line.AppendForm == 0 && IsPlainName(line.Verb)) line.AppendForm = 2;
     if (line.AppendForm == 2) {
-        std::optional<double> number;
-        QString value = EvaluateValue(line.Object, &number);
+        Value value = Evaluate(line.Object);
         // Found after evaluation, which may make or remove variables.
         if (Variable* var = FindVariable(line.Verb, line.Lookups[0])) {
-            if (number)
-                var->SetNumber(*number);
-            else
-                var->Set(std::move(value));
+            var->Set(std::move(value));
             return;
         }
-        AssignVariable(line.Verb, number ? num::NumberToText(*number) : value);
+        AssignVariable(line.Verb, value.TakeText());
         return;
     }
     AssignVariable(line.Verb, EvaluateValue(line.Object));

@@ -1,0 +1,75 @@
+// The one value type of the language. Every value is a text; a whole number that arithmetic
+// made (below 10^15 in size, so that its text reads back as the same number) is held as the
+// number and its text written only when somebody reads it. Either way the value is the same
+// text: holding the number only spares writing and reading it back.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace kvs {
+
+class Value {
+public:
+    Value() = default;
+    Value(const QString& text) : text_(text) {}
+    Value(QString&& text) noexcept : text_(std::move(text)) {}
+    static Value FromNumber(double number) {
+        Value v;
+        v.SetNumber(number);
+        return v;
+    }
+
+    // The value as text.
+    const QString& Text() const {
+        if (!written_) Write();
+        return text_;
+    }
+    // The text, taken out of the value (which is left empty).
+    QString TakeText() {
+        Text();
+        held_ = false;
+        return std::move(text_);
+    }
+    // The number a whole number was stored as, else nullopt: the value may then be read as
+    // a number without reading its text.
+    std::optional<double> HeldNumber() const {
+        return held_ ? std::optional<double>(number_) : std::nullopt;
+    }
+
+    void SetText(const QString& text) {
+        text_ = text;
+        held_ = false;
+        written_ = true;
+    }
+    void SetText(QString&& text) {
+        text_ = std::move(text);
+        held_ = false;
+        written_ = true;
+    }
+    // Stores a number: a whole number is held (see above), any other becomes its text now.
+    // True when the number is held.
+    bool SetNumber(double number);
+    // The text for a change in place (an append): the number, if one was held, is dropped.
+    QString& TextForChange() {
+        Text();
+        held_ = false;
+        return text_;
+    }
+    // Makes the value empty, freeing what it held.
+    void Clear() {
+        text_ = QString();
+        held_ = false;
+        written_ = true;
+    }
+
+private:
+    void Write() const;
+
+    mutable QString text_;
+    double number_ = 0;
+    bool held_ = false;
+    mutable bool written_ = true;
+};
+
+} // namespace kvs
