@@ -2,6 +2,7 @@
 // and the values, colours and texts that the tables of all kinds use.
 #include "objects/kvs_window.h"
 #include "objects/property_table.h"
+#include "objects/text_box.h"
 #include "resources/resource_lookup.h"
 #include "runtime/analysis.h"
 #include "runtime/kvs.h"
@@ -113,7 +114,7 @@ void SetCaption(QWidget* w, const QString& text) {
 }
 QString TextOf(QWidget* w) {
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return TextBoxText(e);
     if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
     if (auto* l = qobject_cast<QListWidget*>(w))
         return l->currentItem() ? l->currentItem()->text() : QString();
@@ -309,7 +310,7 @@ void WrContent(PropCtx& c) {
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(v);
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
-        e->setPlainText(v);
+        SetTextBoxText(e, v);
     } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
         if (cb->isEditable())
             cb->setEditText(v);

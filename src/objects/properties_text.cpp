@@ -1,5 +1,6 @@
 // The properties of text boxes: QLineEdit (one line) or QPlainTextEdit (several lines).
 #include "objects/property_table.h"
+#include "objects/text_box.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,29 +31,35 @@ QString RdLength(PropCtx& c) {
 }
 QString RdSelected(PropCtx& c) {
     if (QLineEdit* e = Line(c)) return e->selectedText();
-    if (QPlainTextEdit* e = Multi(c))
-        return e->textCursor().selectedText().replace(QChar(0x2029), u"\r\n"_s);
+    if (QPlainTextEdit* e = Multi(c)) {
+        const QTextCursor cursor = e->textCursor();
+        return TextBoxRange(e->document(), cursor.selectionStart(), cursor.selectionEnd());
+    }
     return QString();
 }
 void WrSelected(PropCtx& c) {
-    if (QLineEdit* e = Line(c))
+    if (QLineEdit* e = Line(c)) {
         e->insert(c.Value());
-    else if (QPlainTextEdit* e = Multi(c))
-        e->insertPlainText(c.Value());
+    } else if (QPlainTextEdit* e = Multi(c)) {
+        QTextCursor cursor = e->textCursor();
+        InsertTextBoxText(cursor, c.Value());
+        e->setTextCursor(cursor);
+    }
 }
 QString RdSelStart(PropCtx& c) {
     if (QLineEdit* e = Line(c))
         return QString::number(e->hasSelectedText() ? e->selectionStart() : e->cursorPosition());
-    if (QPlainTextEdit* e = Multi(c)) return QString::number(e->textCursor().selectionStart());
+    if (QPlainTextEdit* e = Multi(c))
+        return QString::number(TextPosition(e->document(), e->textCursor().selectionStart()));
     return QStringLiteral("0");
 }
 void WrSelStart(PropCtx& c) {
     const int at = qMax(0, Int(c.Number()));
-    if (QLineEdit* e = Line(c))
+    if (QLineEdit* e = Line(c)) {
         e->setCursorPosition(at);
-    else if (QPlainTextEdit* e = Multi(c)) {
+    } else if (QPlainTextEdit* e = Multi(c)) {
         QTextCursor cursor = e->textCursor();
-        cursor.setPosition(qMin(at, e->document()->characterCount() - 1));
+        cursor.setPosition(DocumentPosition(e->document(), at));
         e->setTextCursor(cursor);
     }
 }
@@ -66,9 +73,9 @@ void WrSelLength(PropCtx& c) {
     else if (QPlainTextEdit* e = Multi(c)) {
         QTextCursor cursor = e->textCursor();
         const int start = cursor.selectionStart();
+        const int end = TextPosition(e->document(), start) + length;
         cursor.setPosition(start);
-        cursor.setPosition(qMin(start + length, e->document()->characterCount() - 1),
-                           QTextCursor::KeepAnchor);
+        cursor.setPosition(DocumentPosition(e->document(), end), QTextCursor::KeepAnchor);
         e->setTextCursor(cursor);
     }
 }

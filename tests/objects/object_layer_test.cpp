@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Records message boxes; events run while the script waits.
@@ -133,6 +135,64 @@ private Q_SLOTS:
             QStringLiteral("は、") + written + u'\n' + object + u'の' + property +
             QStringLiteral("を表示\n"));
         QCOMPARE(desktop_->messages, QStringList{read});
+    }
+
+    // Texts of any line breaks go into a multi-line text box and read back unchanged;
+    // positions count CR LF as two characters, a lone LF or CR as one.
+    void multiLineTextKeepsLineBreaks_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("startRead");
+        QTest::addColumn<QString>("caret");
+        QTest::addRow("CR LF") << QStringLiteral("ab\r\ncd\r\nef") << 5 << 4
+                               << QStringLiteral("d\r\ne") << QStringLiteral("5")
+                               << QStringLiteral("3,2");
+        QTest::addRow("lone LF before CR LF")
+            << QStringLiteral("ab\ncd\r\nef") << 4 << 3 << QStringLiteral("d\r\n")
+            << QStringLiteral("4") << QStringLiteral("3,1");
+        QTest::addRow("lone CR") << QStringLiteral("ab\rcd") << 3 << 2 << QStringLiteral("cd")
+                                 << QStringLiteral("3") << QStringLiteral("2,3");
+        QTest::addRow("empty lines")
+            << QStringLiteral("\r\n\r\n") << 2 << 2 << QStringLiteral("\r\n") << QStringLiteral("2")
+            << QStringLiteral("3,1");
+        QTest::addRow("start inside CR LF") << QStringLiteral("ab\r\ncd") << 3 << 0 << QString()
+                                            << QStringLiteral("2") << QStringLiteral("1,3");
+        QTest::addRow("past the end") << QStringLiteral("a\r\nb") << 9 << 0 << QString()
+                                      << QStringLiteral("4") << QStringLiteral("2,2");
+    }
+    void multiLineTextKeepsLineBreaks() {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, length);
+        QFETCH(QString, selected);
+        QFETCH(QString, startRead);
+        QFETCH(QString, caret);
+        Run(QStringLiteral("文章テキスト1を作る\n"));
+        const quint64 id = layer_->ResolveObject(QStringLiteral("文章テキスト1"), true);
+        bool wrong = false;
+        const auto write = [&](const QString& name, const QString& value) {
+            kvs::PropertyRequest request;
+            request.Koumoku = name;
+            request.SetPlain = request.SetNormal = value;
+            request.SetNum = value.toFloat();
+            return layer_->WriteProperty(id, request, wrong) && !wrong;
+        };
+        const auto read = [&](const QString& name) {
+            QString value;
+            return layer_->ReadProperty(id, name, value, wrong) && !wrong ? value : u"?"_s;
+        };
+        QVERIFY(write(u"内容"_s, text));
+        QCOMPARE(read(u"内容"_s), text);
+        QCOMPARE(read(u"文字数"_s), QString::number(text.size()));
+        QVERIFY(write(u"選択スタート"_s, QString::number(start)));
+        QVERIFY(write(u"選択長さ"_s, QString::number(length)));
+        QCOMPARE(read(u"選択"_s), selected);
+        QCOMPARE(read(u"選択長さ"_s), QString::number(selected.size()));
+        QCOMPARE(read(u"カーソル位置"_s), caret);
+        QVERIFY(write(u"選択長さ"_s, u"0"_s));
+        QCOMPARE(read(u"選択スタート"_s), startRead);
     }
 
     void propertyErrors() {
