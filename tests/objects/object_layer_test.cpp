@@ -195,6 +195,25 @@ private Q_SLOTS:
         QCOMPARE(read(u"選択スタート"_s), startRead);
     }
 
+    // A new control takes the content of its kind's element 0 like its other settings.
+    void newControlTakesItsPrototypesContent_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("read");
+        QTest::addRow("text box") << u"テキスト"_s << u"「既定」"_s << u"既定"_s;
+        QTest::addRow("multi-line text box")
+            << u"文章テキスト"_s << u"「一_\n二」"_s << u"一\r\n二"_s;
+        QTest::addRow("editable drop-down") << u"入力選択リスト"_s << u"「自由」"_s << u"自由"_s;
+    }
+    void newControlTakesItsPrototypesContent() {
+        QFETCH(QString, kind);
+        QFETCH(QString, written);
+        QFETCH(QString, read);
+        Run(kind + u"0の内容は、"_s + written + u'\n' + kind + u"2を作る\n"_s + kind +
+            u"2の内容を表示\n"_s);
+        QCOMPARE(desktop_->messages, QStringList{read});
+    }
+
     void propertyErrors() {
         Run(QStringLiteral("ボタン1を作る\nボタン1のハンドルは、5\n"));
         QVERIFY(Last().contains(QStringLiteral("取得のみ可能")));
