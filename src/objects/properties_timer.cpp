@@ -18,18 +18,13 @@ QString RdInterval(PropCtx& c) {
 }
 void WrInterval(PropCtx& c) {
     const double n = c.Number();
-    if (n > 60000) {
-        if (c.kvs)
-            c.kvs->ReportErrorText(QStringLiteral("タイマーの間隔は、１分以下です。"), 999,
-                                   kIconWarning);
-        return;
-    }
-    if (n < 0) {
-        if (c.kvs)
-            c.kvs->ReportErrorText(QStringLiteral("間隔の値が正しくありません。"), 999,
-                                   kIconWarning);
-        return;
-    }
+    if (n > 60000 && c.kvs)
+        c.kvs->ReportErrorText(QStringLiteral("タイマーの間隔は、１分以下です。"), 999,
+                               kIconWarning);
+    if (n < 0 && c.kvs)
+        c.kvs->ReportErrorText(QStringLiteral("間隔の値が正しくありません。"), 999, kIconWarning);
+    // The timer takes 0 to 65535 milliseconds.
+    if (n < 0 || Int(n) > 65535) return;
     QTimer* t = TimerOf(c);
     const int ms = Int(n);
     t->setProperty("kvsInterval", ms);

@@ -223,17 +223,34 @@ private Q_SLOTS:
         Run(QStringLiteral("ボタン1を作る\nボタン1のふがは、1\n"));
         QVERIFY(Last().contains(QStringLiteral("ふが")));
         QVERIFY(Last().contains(QStringLiteral("設定項目は、ありません")));
-        // A timer interval above one minute is refused and the old one kept.
-        Run(QStringLiteral("タイマー1を作る\nタイマー1の間隔は、70000\nタイマー1の間隔を表示\n"));
-        QCOMPARE(desktop_->messages.size(), 2);
-        QVERIFY(desktop_->messages[0].contains(QStringLiteral("１分以下")));
-        QCOMPARE(desktop_->messages[1], QStringLiteral("0"));
         // A text of 64 KB does not go into a text box.
         Run(QStringLiteral("Aは、「」\nIに1から65536まで繰り返す\n  Aは、A＆「x」\n繰り返し終わり\n"
                            "テキスト1を作る\nテキスト1の内容は、A\nテキスト1の文字数を表示\n"));
         QCOMPARE(desktop_->messages.size(), 2);
         QVERIFY(desktop_->messages[0].contains(QStringLiteral("64KB")));
         QCOMPARE(desktop_->messages[1], QStringLiteral("0"));
+    }
+
+    // Above one minute a timer's interval is reported, and still taken up to 65535.
+    void timerInterval_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("read");
+        QTest::addRow("one minute") << u"60000"_s << QString() << u"60000"_s;
+        QTest::addRow("above one minute") << u"61000"_s << u"１分以下"_s << u"61000"_s;
+        QTest::addRow("the longest") << u"65535"_s << u"１分以下"_s << u"65535"_s;
+        QTest::addRow("too long") << u"70000"_s << u"１分以下"_s << u"100"_s;
+        QTest::addRow("negative") << u"-5"_s << u"間隔の値が正しくありません"_s << u"100"_s;
+    }
+    void timerInterval() {
+        QFETCH(QString, written);
+        QFETCH(QString, message);
+        QFETCH(QString, read);
+        Run(u"タイマー1を作る\nタイマー1の間隔は、100\nタイマー1の間隔は、"_s + written +
+            u"\nタイマー1の間隔を表示\n"_s);
+        QCOMPARE(desktop_->messages.size(), message.isEmpty() ? 1 : 2);
+        if (!message.isEmpty()) QVERIFY(desktop_->messages.first().contains(message));
+        QCOMPARE(desktop_->messages.last(), read);
     }
 
     void creationErrors() {
