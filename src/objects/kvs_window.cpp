@@ -67,6 +67,13 @@ void KvsWindow::ApplyKind(int kind) {
     if (shown) show();
 }
 
+void KvsWindow::SetClientSize(const QSize& size) {
+    if (KindNumber == 1 || KindNumber == 4)
+        setFixedSize(size);
+    else
+        resize(size);
+}
+
 void KvsWindow::ApplyInitialState() {
     switch (Prop.value(QStringLiteral("初期状態")).toInt()) {
     case 1: {

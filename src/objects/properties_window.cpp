@@ -48,25 +48,27 @@ QString WRdWidth(PropCtx& c) {
     return QString::number(c.widget->frameGeometry().width());
 }
 void WWrWidth(PropCtx& c) {
-    c.widget->resize(qMax(1, Int(c.Number()) - FrameExtra(c.widget).width()), c.widget->height());
+    W(c)->SetClientSize(
+        QSize(qMax(1, Int(c.Number()) - FrameExtra(c.widget).width()), c.widget->height()));
 }
 QString WRdHeight(PropCtx& c) {
     return QString::number(c.widget->frameGeometry().height());
 }
 void WWrHeight(PropCtx& c) {
-    c.widget->resize(c.widget->width(), qMax(1, Int(c.Number()) - FrameExtra(c.widget).height()));
+    W(c)->SetClientSize(
+        QSize(c.widget->width(), qMax(1, Int(c.Number()) - FrameExtra(c.widget).height())));
 }
 QString WRdClientWidth(PropCtx& c) {
     return QString::number(c.widget->width());
 }
 void WWrClientWidth(PropCtx& c) {
-    c.widget->resize(qMax(1, Int(c.Number())), c.widget->height());
+    W(c)->SetClientSize(QSize(qMax(1, Int(c.Number())), c.widget->height()));
 }
 QString WRdClientHeight(PropCtx& c) {
     return QString::number(c.widget->height());
 }
 void WWrClientHeight(PropCtx& c) {
-    c.widget->resize(c.widget->width(), qMax(1, Int(c.Number())));
+    W(c)->SetClientSize(QSize(c.widget->width(), qMax(1, Int(c.Number()))));
 }
 QString WRdPosition(PropCtx& c) {
     return WRdLeft(c) + u',' + WRdTop(c);
@@ -90,8 +92,8 @@ void WWrSize(PropCtx& c) {
     const QStringList v = c.layer.ListValues(*c.request);
     if (v.size() < 2) return;
     const QSize extra = FrameExtra(c.widget);
-    c.widget->resize(qMax(1, Int(num::ToNumber(v[0])) - extra.width()),
-                     qMax(1, Int(num::ToNumber(v[1])) - extra.height()));
+    W(c)->SetClientSize(QSize(qMax(1, Int(num::ToNumber(v[0])) - extra.width()),
+                              qMax(1, Int(num::ToNumber(v[1])) - extra.height())));
 }
 QString WRdClientSize(PropCtx& c) {
     return WRdClientWidth(c) + u',' + WRdClientHeight(c);
@@ -99,7 +101,8 @@ QString WRdClientSize(PropCtx& c) {
 void WWrClientSize(PropCtx& c) {
     const QStringList v = c.layer.ListValues(*c.request);
     if (v.size() >= 2)
-        c.widget->resize(qMax(1, Int(num::ToNumber(v[0]))), qMax(1, Int(num::ToNumber(v[1]))));
+        W(c)->SetClientSize(
+            QSize(qMax(1, Int(num::ToNumber(v[0]))), qMax(1, Int(num::ToNumber(v[1])))));
 }
 const QStringList& WindowStates() {
     static const QStringList w{u"標準"_s, u"最小化"_s, u"最大化"_s};
@@ -129,8 +132,8 @@ void WWrGeometry(PropCtx& c) {
     if (v.size() < 4) return;
     const QSize extra = FrameExtra(c.widget);
     c.widget->move(Int(num::ToNumber(v[0])), Int(num::ToNumber(v[1])));
-    c.widget->resize(qMax(1, Int(num::ToNumber(v[2])) - extra.width()),
-                     qMax(1, Int(num::ToNumber(v[3])) - extra.height()));
+    W(c)->SetClientSize(QSize(qMax(1, Int(num::ToNumber(v[2])) - extra.width()),
+                              qMax(1, Int(num::ToNumber(v[3])) - extra.height())));
     if (v.size() >= 5) SetStateNumber(c.widget, Int(num::ToNumber(v[4])));
 }
 const QStringList& WindowKinds() {

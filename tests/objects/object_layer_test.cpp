@@ -125,6 +125,12 @@ private Q_SLOTS:
         row("ウィンドウ2", "初期状態", "中央", "中央");
         row("ウィンドウ2", "名前", "「題」", "題");
         row("ウィンドウ2", "描画スタイル", "破線", "破線");
+        // Windows of a fixed kind are sized by the program all the same.
+        row("固定ウィンドウ2", "中の大きさ", "320,240", "320,240");
+        row("固定ウィンドウ2", "中の幅", "300", "300");
+        row("固定ウィンドウ2", "中の高さ", "200", "200");
+        row("固定ツールウィンドウ2", "中の大きさ", "320,240", "320,240");
+        row("固定ツールウィンドウ2", "中の幅", "300", "300");
     }
     void propertyReadsBackWhatWasWritten() {
         QFETCH(QString, object);
