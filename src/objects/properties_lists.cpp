@@ -1,6 +1,6 @@
 // The properties of list boxes and both combo boxes.
-#include "objects/property_table.h"
 #include "model/variables.h"
+#include "objects/property_table.h"
 #include "runtime/analysis.h"
 
 #include <QComboBox>
