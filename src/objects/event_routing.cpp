@@ -261,7 +261,8 @@ void ObjectLayer::CopyPrototype(const ScriptObject& from, ScriptObject& to) {
         bar->setPageStep(p->pageStep());
         bar->setSingleStep(p->singleStep());
     }
-    // The content as scripts read it, where it is no caption (text boxes, lists ...).
+    // The content as scripts read it, for the kinds whose content is not the caption copied
+    // above (text boxes, lists ...).
     if (!qobject_cast<QAbstractButton*>(target) && !qobject_cast<QLabel*>(target) &&
         !qobject_cast<QGroupBox*>(target)) {
         PropertyRequest request;
