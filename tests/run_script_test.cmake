@@ -21,7 +21,7 @@ unset(ENV{QT_QPA_PLATFORM})
 unset(ENV{DISPLAY})
 unset(ENV{WAYLAND_DISPLAY})
 # Scripts with windows run on Qt's platform without a screen.
-if(SCRIPT MATCHES "/objects/")
+if(SCRIPT MATCHES "/tests/scripts/objects/")
   set(ENV{QT_QPA_PLATFORM} offscreen)
   file(MAKE_DIRECTORY "${config_home}/runtime")
   file(CHMOD "${config_home}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

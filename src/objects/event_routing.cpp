@@ -261,6 +261,18 @@ void ObjectLayer::CopyPrototype(const ScriptObject& from, ScriptObject& to) {
         bar->setPageStep(p->pageStep());
         bar->setSingleStep(p->singleStep());
     }
+    // The content as scripts read it, for the kinds whose content is not the caption copied
+    // above (text boxes, lists ...).
+    if (!qobject_cast<QAbstractButton*>(target) && !qobject_cast<QLabel*>(target) &&
+        !qobject_cast<QGroupBox*>(target)) {
+        PropertyRequest request;
+        request.Koumoku = QStringLiteral("内容");
+        bool wrong = false;
+        if (ReadProperty(from.id, request.Koumoku, request.SetNormal, wrong) && !wrong) {
+            request.SetPlain = request.SetNormal;
+            WriteProperty(id, request, wrong);
+        }
+    }
 }
 
 void ObjectLayer::ConnectSignals(quint64 id) {

@@ -67,6 +67,13 @@ void KvsWindow::ApplyKind(int kind) {
     if (shown) show();
 }
 
+void KvsWindow::SetClientSize(const QSize& size) {
+    if (KindNumber == 1 || KindNumber == 4)
+        setFixedSize(size);
+    else
+        resize(size);
+}
+
 void KvsWindow::ApplyInitialState() {
     switch (Prop.value(QStringLiteral("初期状態")).toInt()) {
     case 1: {
@@ -101,7 +108,11 @@ void KvsWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    if (main_) return; // the main window stays loaded; closing hides it
+    if (main_) {
+        // The main window stays loaded; closing hides it and ends its timers.
+        layer_.StopTimers(this);
+        return;
+    }
     // The user closing the last window ends the program's window events.
     bool others = false;
     for (QWidget* w : QApplication::topLevelWidgets())

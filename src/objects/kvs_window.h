@@ -49,6 +49,9 @@ public:
 
     // Applies a window kind (1 fixed ... 5 full screen) keeping the client size.
     void ApplyKind(int kind);
+    // Gives the client area a size; windows of a fixed kind too (only the user cannot
+    // change their size).
+    void SetClientSize(const QSize& size);
     void ApplyInitialState();
 
 protected:

@@ -264,6 +264,26 @@ void ObjectLayer::Collect() {
         delete object.data();
 }
 
+void ObjectLayer::StopTimers(KvsWindow* window) {
+    for (auto& [id, object] : objects_) {
+        auto* timer = qobject_cast<QTimer*>(object.object.data());
+        if (!timer || object.window != window) continue;
+        timer->stop();
+        timer->setProperty("kvsEnabled", false);
+    }
+}
+
+bool ObjectLayer::HasEventSources() const {
+    if (tray_ && tray_->isVisible()) return true;
+    for (const auto& [id, object] : objects_) {
+        if (const auto* timer = qobject_cast<const QTimer*>(object.object.data()))
+            if (timer->isActive()) return true;
+        if (object.kind == Kind::Window && object.Widget() && object.Widget()->isVisible())
+            return true;
+    }
+    return false;
+}
+
 void ObjectLayer::ResetObjectState() {
     // The window of an embedding program and what it holds stay from run to run.
     if (embedded_ && Find(currentWindow_)) {
@@ -510,6 +530,7 @@ void ObjectLayer::RemoveScriptObject(quint64 id) {
         auto* window = static_cast<KvsWindow*>(target);
         if (window->IsMain()) {
             window->hide();
+            StopTimers(window);
             return;
         }
         window->Closing = true;

@@ -140,6 +140,7 @@ public:
     void SetPressedKey(const QString& keyName) override;
     void ResetObjectState() override;
     void Collect() override;
+    bool HasEventSources() const override;
     QString NameOf(quint64 object) override { return ObjectNameOf(object); }
     quint64 ResolveName(const QString& text) override { return ResolveObject(text, true); }
     void UseHostWindow(quint64 window) override;
@@ -185,6 +186,8 @@ public:
     bool ShuttingDown() const { return shuttingDown_; }
     // Called by a window when it closes for good, and when it is destroyed.
     void WindowClosed(KvsWindow* window);
+    // The timers of a window stop for good (the main window closes but stays loaded).
+    void StopTimers(KvsWindow* window);
     void ForgetContents(KvsWindow* window);
     // Frees an object that the script no longer reaches when the script next lets events
     // run from its main flow: until then an event handler of this very object (waiting for

@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Records message boxes; events run while the script waits.
@@ -123,6 +125,12 @@ private Q_SLOTS:
         row("ウィンドウ2", "初期状態", "中央", "中央");
         row("ウィンドウ2", "名前", "「題」", "題");
         row("ウィンドウ2", "描画スタイル", "破線", "破線");
+        // Windows of a fixed kind are sized by the program all the same.
+        row("固定ウィンドウ2", "中の大きさ", "320,240", "320,240");
+        row("固定ウィンドウ2", "中の幅", "300", "300");
+        row("固定ウィンドウ2", "中の高さ", "200", "200");
+        row("固定ツールウィンドウ2", "中の大きさ", "320,240", "320,240");
+        row("固定ツールウィンドウ2", "中の幅", "300", "300");
     }
     void propertyReadsBackWhatWasWritten() {
         QFETCH(QString, object);
@@ -135,6 +143,83 @@ private Q_SLOTS:
         QCOMPARE(desktop_->messages, QStringList{read});
     }
 
+    // Texts of any line breaks go into a multi-line text box and read back unchanged;
+    // positions count CR LF as two characters, a lone LF or CR as one.
+    void multiLineTextKeepsLineBreaks_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("startRead");
+        QTest::addColumn<QString>("caret");
+        QTest::addRow("CR LF") << QStringLiteral("ab\r\ncd\r\nef") << 5 << 4
+                               << QStringLiteral("d\r\ne") << QStringLiteral("5")
+                               << QStringLiteral("3,2");
+        QTest::addRow("lone LF before CR LF")
+            << QStringLiteral("ab\ncd\r\nef") << 4 << 3 << QStringLiteral("d\r\n")
+            << QStringLiteral("4") << QStringLiteral("3,1");
+        QTest::addRow("lone CR") << QStringLiteral("ab\rcd") << 3 << 2 << QStringLiteral("cd")
+                                 << QStringLiteral("3") << QStringLiteral("2,3");
+        QTest::addRow("empty lines")
+            << QStringLiteral("\r\n\r\n") << 2 << 2 << QStringLiteral("\r\n") << QStringLiteral("2")
+            << QStringLiteral("3,1");
+        QTest::addRow("start inside CR LF") << QStringLiteral("ab\r\ncd") << 3 << 0 << QString()
+                                            << QStringLiteral("2") << QStringLiteral("1,3");
+        QTest::addRow("past the end") << QStringLiteral("a\r\nb") << 9 << 0 << QString()
+                                      << QStringLiteral("4") << QStringLiteral("2,2");
+    }
+    void multiLineTextKeepsLineBreaks() {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, length);
+        QFETCH(QString, selected);
+        QFETCH(QString, startRead);
+        QFETCH(QString, caret);
+        Run(QStringLiteral("文章テキスト1を作る\n"));
+        const quint64 id = layer_->ResolveObject(QStringLiteral("文章テキスト1"), true);
+        bool wrong = false;
+        const auto write = [&](const QString& name, const QString& value) {
+            kvs::PropertyRequest request;
+            request.Koumoku = name;
+            request.SetPlain = request.SetNormal = value;
+            request.SetNum = value.toFloat();
+            return layer_->WriteProperty(id, request, wrong) && !wrong;
+        };
+        const auto read = [&](const QString& name) {
+            QString value;
+            return layer_->ReadProperty(id, name, value, wrong) && !wrong ? value : u"?"_s;
+        };
+        QVERIFY(write(u"内容"_s, text));
+        QCOMPARE(read(u"内容"_s), text);
+        QCOMPARE(read(u"文字数"_s), QString::number(text.size()));
+        QVERIFY(write(u"選択スタート"_s, QString::number(start)));
+        QVERIFY(write(u"選択長さ"_s, QString::number(length)));
+        QCOMPARE(read(u"選択"_s), selected);
+        QCOMPARE(read(u"選択長さ"_s), QString::number(selected.size()));
+        QCOMPARE(read(u"カーソル位置"_s), caret);
+        QVERIFY(write(u"選択長さ"_s, u"0"_s));
+        QCOMPARE(read(u"選択スタート"_s), startRead);
+    }
+
+    // A new control takes the content of its kind's element 0 like its other settings.
+    void newControlTakesItsPrototypesContent_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("read");
+        QTest::addRow("text box") << u"テキスト"_s << u"「既定」"_s << u"既定"_s;
+        QTest::addRow("multi-line text box")
+            << u"文章テキスト"_s << u"「一_\n二」"_s << u"一\r\n二"_s;
+        QTest::addRow("editable drop-down") << u"入力選択リスト"_s << u"「自由」"_s << u"自由"_s;
+    }
+    void newControlTakesItsPrototypesContent() {
+        QFETCH(QString, kind);
+        QFETCH(QString, written);
+        QFETCH(QString, read);
+        Run(kind + u"0の内容は、"_s + written + u'\n' + kind + u"2を作る\n"_s + kind +
+            u"2の内容を表示\n"_s);
+        QCOMPARE(desktop_->messages, QStringList{read});
+    }
+
     void propertyErrors() {
         Run(QStringLiteral("ボタン1を作る\nボタン1のハンドルは、5\n"));
         QVERIFY(Last().contains(QStringLiteral("取得のみ可能")));
@@ -144,17 +229,34 @@ private Q_SLOTS:
         Run(QStringLiteral("ボタン1を作る\nボタン1のふがは、1\n"));
         QVERIFY(Last().contains(QStringLiteral("ふが")));
         QVERIFY(Last().contains(QStringLiteral("設定項目は、ありません")));
-        // A timer interval above one minute is refused and the old one kept.
-        Run(QStringLiteral("タイマー1を作る\nタイマー1の間隔は、70000\nタイマー1の間隔を表示\n"));
-        QCOMPARE(desktop_->messages.size(), 2);
-        QVERIFY(desktop_->messages[0].contains(QStringLiteral("１分以下")));
-        QCOMPARE(desktop_->messages[1], QStringLiteral("0"));
         // A text of 64 KB does not go into a text box.
         Run(QStringLiteral("Aは、「」\nIに1から65536まで繰り返す\n  Aは、A＆「x」\n繰り返し終わり\n"
                            "テキスト1を作る\nテキスト1の内容は、A\nテキスト1の文字数を表示\n"));
         QCOMPARE(desktop_->messages.size(), 2);
         QVERIFY(desktop_->messages[0].contains(QStringLiteral("64KB")));
         QCOMPARE(desktop_->messages[1], QStringLiteral("0"));
+    }
+
+    // Above one minute a timer's interval is reported, and still taken up to 65535.
+    void timerInterval_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("read");
+        QTest::addRow("one minute") << u"60000"_s << QString() << u"60000"_s;
+        QTest::addRow("above one minute") << u"61000"_s << u"１分以下"_s << u"61000"_s;
+        QTest::addRow("the longest") << u"65535"_s << u"１分以下"_s << u"65535"_s;
+        QTest::addRow("too long") << u"70000"_s << u"１分以下"_s << u"100"_s;
+        QTest::addRow("negative") << u"-5"_s << u"間隔の値が正しくありません"_s << u"100"_s;
+    }
+    void timerInterval() {
+        QFETCH(QString, written);
+        QFETCH(QString, message);
+        QFETCH(QString, read);
+        Run(u"タイマー1を作る\nタイマー1の間隔は、100\nタイマー1の間隔は、"_s + written +
+            u"\nタイマー1の間隔を表示\n"_s);
+        QCOMPARE(desktop_->messages.size(), message.isEmpty() ? 1 : 2);
+        if (!message.isEmpty()) QVERIFY(desktop_->messages.first().contains(message));
+        QCOMPARE(desktop_->messages.last(), read);
     }
 
     void creationErrors() {

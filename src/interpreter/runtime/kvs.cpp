@@ -336,7 +336,7 @@ void Kvs::WaitForEvents() {
     while (true) {
         ProcessEvents();
         if (StopRequested) break;
-        if (!services_.Desktop->HasEventSources()) break;
+        if (!services_.Desktop->HasEventSources() && !services_.Objects->HasEventSources()) break;
         services_.Desktop->Sleep(20);
     }
 }

@@ -123,6 +123,9 @@ public:
     virtual void CloseDown() {}
     // Called before pending events run: objects that scripts deleted may be freed now.
     virtual void Collect() {}
+    // Whether an object can still deliver events (a shown window, a running timer, the
+    // tray icon); the wait for events goes on while one can.
+    virtual bool HasEventSources() const { return false; }
 };
 
 } // namespace kvs

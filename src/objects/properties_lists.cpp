@@ -1,0 +1,118 @@
+// The properties of list boxes and both combo boxes.
+#include "model/variables.h"
+#include "objects/property_table.h"
+#include "runtime/analysis.h"
+
+#include <QComboBox>
+#include <QListWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace kvs::props {
+
+namespace {
+
+QListWidget* ListBox(PropCtx& c) {
+    return qobject_cast<QListWidget*>(c.widget);
+}
+QComboBox* Combo(PropCtx& c) {
+    return qobject_cast<QComboBox*>(c.widget);
+}
+
+} // namespace
+
+QString RdCount(PropCtx& c) {
+    if (QListWidget* l = ListBox(c)) return QString::number(l->count());
+    if (QComboBox* b = Combo(c)) return QString::number(b->count());
+    return QStringLiteral("0");
+}
+QString RdIndex(PropCtx& c) {
+    if (QListWidget* l = ListBox(c)) return QString::number(l->currentRow());
+    if (QComboBox* b = Combo(c)) return QString::number(b->currentIndex());
+    return QStringLiteral("-1");
+}
+void WrIndex(PropCtx& c) {
+    const int at = Int(c.Number());
+    if (QListWidget* l = ListBox(c))
+        l->setCurrentRow(at < l->count() ? at : -1);
+    else if (QComboBox* b = Combo(c))
+        b->setCurrentIndex(at < b->count() ? at : -1);
+}
+
+namespace {
+
+QString RdSorted(PropCtx& c) {
+    if (QListWidget* l = ListBox(c)) return Flag(l->isSortingEnabled());
+    return QStringLiteral("0");
+}
+void WrNothing(PropCtx&) {}
+QString RdMulti(PropCtx& c) {
+    if (QListWidget* l = ListBox(c))
+        return Flag(l->selectionMode() == QAbstractItemView::MultiSelection ||
+                    l->selectionMode() == QAbstractItemView::ExtendedSelection);
+    return QStringLiteral("0");
+}
+QStringList Items(PropCtx& c) {
+    QStringList items;
+    if (QListWidget* l = ListBox(c))
+        for (int i = 0; i < l->count(); ++i)
+            items.append(l->item(i)->text());
+    if (QComboBox* b = Combo(c))
+        for (int i = 0; i < b->count(); ++i)
+            items.append(b->itemText(i));
+    return items;
+}
+QString RdItems(PropCtx& c) {
+    return Items(c).join(u',');
+}
+void WrItems(PropCtx& c) {
+    QString value = c.Value();
+    value.replace(u'、', u',').replace(u'，', u',');
+    QStringList raw = value.contains(u"\r\n") ? value.split(u"\r\n"_s) : SplitListRaw(value);
+    if (value.isEmpty()) raw.clear();
+    QStringList items;
+    for (const QString& item : raw)
+        items.append(UnescapeListItem(item));
+    c.widget->setEnabled(false);
+    if (QListWidget* l = ListBox(c)) {
+        l->clear();
+        l->addItems(items);
+        if (l->count()) l->setCurrentRow(0);
+    } else if (QComboBox* b = Combo(c)) {
+        b->clear();
+        b->addItems(items);
+        if (b->count()) b->setCurrentIndex(0);
+    }
+    c.widget->setEnabled(true);
+}
+void WrSelection(PropCtx& c) {
+    const QStringList items = SplitListRaw(c.Value());
+    for (const QString& item : items) {
+        if (QListWidget* l = ListBox(c)) {
+            const auto found = l->findItems(UnescapeListItem(item), Qt::MatchExactly);
+            if (!found.isEmpty()) {
+                l->setCurrentItem(found.first());
+                found.first()->setSelected(true);
+            }
+        } else if (QComboBox* b = Combo(c)) {
+            const int at = b->findText(UnescapeListItem(item));
+            if (at >= 0) b->setCurrentIndex(at);
+        }
+    }
+}
+QString RdEmpty(PropCtx&) {
+    return QString();
+}
+constexpr PropRow kListRows[] = {
+    {u"数,個数", RdCount, nullptr},   {u"番号", RdIndex, WrIndex},
+    {u"ソート", RdSorted, WrNothing}, {u"複数選択", RdMulti, WrNothing},
+    {u"一覧", RdItems, WrItems},      {u"選択一覧", RdEmpty, WrSelection},
+};
+
+} // namespace
+
+std::span<const PropRow> ListProperties() {
+    return kListRows;
+}
+
+} // namespace kvs::props
