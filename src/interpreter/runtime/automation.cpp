@@ -222,10 +222,8 @@ QVariant Kvs::GetSetInfo(const QString& item, const QString& content) {
         {u"カンマ"_s, [](Kvs& k, const QString& c) {
              return QVariant(JoinedWith(k.SplitList(c, true), kFieldMark));
          }},
-        {u"配列"_s, [](Kvs&, const QString& c) {
-             QStringList items;
-             for (const QString& piece : SplitListRaw(c)) items.append(DecodeItem(piece));
-             return QVariant(JoinedWith(items, kFieldMark));
+        {u"配列"_s, [](Kvs& k, const QString& c) {
+             return QVariant(JoinedWith(k.SplitList(c, false), kFieldMark));
          }},
         {u"コマンドライン"_s, [](Kvs& k, const QString& c) {
              k.CommandLineValue = c;

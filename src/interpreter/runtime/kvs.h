@@ -272,8 +272,10 @@ public:
     // The phrases of the current line for the given particles (see analysis.h).
     // The line's arguments for these particles (valid until the line is split again).
     const QStringList& GetArguments(LineRecord& line, const QStringList& particles);
-    // Cuts a comma list; items evaluated when asked, then decoded.
+    // Cuts a comma list (SplitListRaw); items evaluated when asked, then decoded.
     QStringList SplitList(const QString& text, bool evaluate);
+    // Cuts a function's argument text (SplitCallArgumentsRaw); pieces evaluated when asked.
+    QStringList SplitCallArguments(const QString& args, bool evaluate);
     // The evaluated pieces of an index: SplitList with evaluation, quicker for one term.
     QStringList IndexPieces(const QString& index);
     // A single whole-number index read without evaluation steps; nullopt when the index
@@ -337,6 +339,8 @@ public:
                         VariableLookupCache* cache = nullptr,
                         VariableLookupCache* indexCache = nullptr);
     void AssignVariable(const QString& name, const QString& value);
+    // True when the key may name a dictionary entry; an empty key is reported (error 999).
+    bool CheckDictionaryKey(const QString& key);
     VariableTable& CurrentFileVariables();       // created on first use
     VariableTable* ProcedureVariables = nullptr; // the running procedure's, if any
 

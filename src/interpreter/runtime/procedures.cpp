@@ -4,6 +4,7 @@
 #include "runtime/kvs.h"
 #include "runtime/loader.h"
 #include "text/brackets.h"
+#include "text/list_values.h"
 #include "text/numerics.h"
 
 #include <QFileInfo>
@@ -17,10 +18,8 @@ using Parameter = ProcedureParameter;
 
 // Parses a parameter list; false when an unmarked ［］ item follows a positional item.
 bool ParseParameters(const QString& list, std::vector<Parameter>& out) {
-    QString text = list;
-    text.replace(u'、', u',').replace(u'，', u',');
     bool previousPositional = false;
-    for (const QString& raw : text.split(u',')) {
+    for (const QString& raw : RawListItems(list)) {
         const QString item = TrimBlanks(raw);
         if (item.isEmpty()) continue;
         Parameter p;
@@ -105,8 +104,7 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
         QString params;
         const qsizetype open = name.indexOf(u'（');
         if (open >= 0) {
-            params = StripEnclosing(name.mid(open), u'（', u'）');
-            params.replace(u'、', u',').replace(u'，', u',');
+            params = NormaliseSeparators(StripEnclosing(name.mid(open), u'（', u'）'));
             name = name.left(open);
         }
         name = TrimBlanks(name);
@@ -237,8 +235,7 @@ std::shared_ptr<const BoundArguments> Kvs::BindArguments(std::shared_ptr<const P
             static const QStringList kWo{QStringLiteral("を")};
             text = GetArguments(*commandLine, kWo)[0];
         }
-        text.replace(u'、', u',').replace(u'，', u',');
-        for (const QString& piece : SplitListRaw(text))
+        for (const QString& piece : SplitPositionalArguments(text))
             phrases.append(TrimBlanks(piece));
     } else if (commandLine) {
         phrases = GetArguments(*commandLine, entry.Particles);
