@@ -3,6 +3,7 @@
 #include "runtime/analysis.h"
 #include "runtime/kvs.h"
 #include "text/brackets.h"
+#include "text/list_values.h"
 #include "text/numerics.h"
 
 namespace kvs {
@@ -114,11 +115,7 @@ void CmdLoop(LineRecord& line, RunContext& ctx) {
     if (each) {
         bool notFound = true;
         const QString list = kvs.GetVariable(body, &notFound);
-        if (!notFound && !list.isEmpty()) {
-            QString normalised = list;
-            normalised.replace(u'、', u',').replace(u'，', u',');
-            items = normalised.split(u',');
-        }
+        if (!notFound) items = RawListItems(list);
         hasCount = true;
         count = double(items.size());
     } else {

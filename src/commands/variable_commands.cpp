@@ -82,11 +82,7 @@ void CmdDictionarySave(LineRecord& line, RunContext& ctx) {
     }
     const QString name = target.left(no);
     const QString key = kvs.EvaluateValue(target.mid(no + 1));
-    if (key.isEmpty()) {
-        kvs.ReportErrorText(QStringLiteral("辞書の名前を空にすることはできません。"), 999,
-                            kIconInformation);
-        return;
-    }
+    if (!kvs.CheckDictionaryKey(key)) return;
     const QString value = kvs.EvaluateValue(args[0]);
     Variable* var = kvs.FindVariable(name);
     const QString dictionary = DictionarySet(var ? var->Text() : QString(), key, value);
