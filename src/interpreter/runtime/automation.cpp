@@ -7,6 +7,7 @@
 #include "runtime/kvs.h"
 #include "runtime/loader.h"
 #include "text/brackets.h"
+#include "text/list_values.h"
 #include "text/numerics.h"
 
 #include <QDateTime>
@@ -222,8 +223,11 @@ QVariant Kvs::GetSetInfo(const QString& item, const QString& content) {
         {u"カンマ"_s, [](Kvs& k, const QString& c) {
              return QVariant(JoinedWith(k.SplitList(c, true), kFieldMark));
          }},
-        {u"配列"_s, [](Kvs& k, const QString& c) {
-             return QVariant(JoinedWith(k.SplitList(c, false), kFieldMark));
+        {u"配列"_s, [](Kvs&, const QString& c) {
+             // An array's items: every kind of separator alike, brackets or not.
+             QStringList items = RawListItems(c);
+             for (QString& item : items) item = DecodeItem(item);
+             return QVariant(JoinedWith(items, kFieldMark));
          }},
         {u"コマンドライン"_s, [](Kvs& k, const QString& c) {
              k.CommandLineValue = c;
