@@ -6,6 +6,7 @@
 #include "model/records.h"
 #include "model/text_cache.h"
 #include "model/variables.h"
+#include "resources/messages.h"
 #include "services/host_events.h"
 #include "services/services.h"
 
@@ -339,12 +340,21 @@ public:
                         VariableLookupCache* cache = nullptr,
                         VariableLookupCache* indexCache = nullptr);
     void AssignVariable(const QString& name, const QString& value);
-    // True when the key may name a dictionary entry; an empty key is reported (error 999).
+    // True when the key may name a dictionary entry; an empty key is reported.
     bool CheckDictionaryKey(const QString& key);
     VariableTable& CurrentFileVariables();       // created on first use
     VariableTable* ProcedureVariables = nullptr; // the running procedure's, if any
 
     // ---- Errors and resources
+    // Reports a message of the catalogue (resources/messages.h) under its number: "%1" in
+    // its text becomes the replacement; the word (else the replacement) is the error's word.
+    int ReportError(msg::Id id, int icon, const QString& replacement = QString(),
+                    const QString& word = QString(), int line = -1);
+    // Reports a message whose "%1", "%2"... the reporter fills in (msg::Filled): the report
+    // has no replacement and no word.
+    int ReportFilledError(msg::Id id, int icon, std::initializer_list<QStringView> inserts);
+    // A message by its number in the message table, and a text under a number: for the
+    // numbers and texts that hosts and plugins give.
     int ReportError(int number, int icon, const QString& replacement = QString(),
                     const QString& word = QString(), int line = -1);
     int ReportErrorText(const QString& text, int number, int icon,

@@ -86,9 +86,7 @@ bool ValidateName(Kvs& kvs, const QString& text, int mode, bool allowNumeric,
         if (forbidden.contains(c)) invalid = true;
     if (!allowNumeric && num::IsNumeric(text)) invalid = true;
     if (invalid && !label.isEmpty())
-        kvs.ReportErrorText(label + QStringLiteral("には、指定できない文字が含まれています。\\n") +
-                                text,
-                            999, kIconWarning);
+        kvs.ReportFilledError(msg::kNameHasForbiddenCharacters, kIconWarning, {label, text});
     return invalid;
 }
 
@@ -165,9 +163,7 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
     const bool copyBack = entry.Name.startsWith(u'!');
     if (!entry.Value.isEmpty()) {
         if (!entry.ParametersValid) {
-            ReportErrorText(
-                QStringLiteral("手順の（ ）で囲まれた必要な情報の指定が正しくありません。"), 99,
-                kIconWarning);
+            ReportError(msg::kProcedureParametersInvalid, kIconWarning);
             GiveBackTable(std::move(locals));
             return true;
         }
@@ -190,14 +186,8 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
                 named[i] = true;
         }
     } else if (commandLine ? commandLine->WorkText.contains(kSplitMark) : !argumentText.isEmpty()) {
-        const QString kind = commandLine ? QStringLiteral("命令") : QStringLiteral("関数");
-        ReportErrorText(
-            QStringLiteral("オリジナル") + kind +
-                QStringLiteral("「%1」は、必要な情報(引数)が定義されていません。\\nオリジナル") +
-                kind +
-                QStringLiteral("に情報を指定したい場合は、手順名の後に（ "
-                               "）を使って必要な情報を指定してください。"),
-            999, kIconWarning, name());
+        ReportError(commandLine ? msg::kCommandTakesNoArguments : msg::kFunctionTakesNoArguments,
+                    kIconWarning, name());
         GiveBackTable(std::move(locals));
         return true;
     }

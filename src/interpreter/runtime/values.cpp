@@ -114,14 +114,14 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
     if (pieces.size() == 1) {
         if (n == 0) return value;
         if (n < 0) {
-            ReportError(37, kIconInformation);
+            ReportError(msg::kNegativeIndex, kIconInformation);
             return QString();
         }
         if (unchanged()) return DecodeItem(RawListItem(value, var->Separators(), n));
         return ListItem(value, n);
     }
     if (n < 0) {
-        ReportError(37, kIconInformation);
+        ReportError(msg::kNegativeIndex, kIconInformation);
         return QString();
     }
     if (n == 0) return QString();
@@ -129,7 +129,7 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
     const qint64 c = col ? num::ToInt64(*col).value_or(-1) : 0;
     // A row past the end gives empty before its column is looked at.
     if (c < 0 && TableRow(value, n)) {
-        ReportError(37, kIconInformation);
+        ReportError(msg::kNegativeIndex, kIconInformation);
         return QString();
     }
     return TableCell(value, n, c);
@@ -168,7 +168,8 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
     IndexedTarget& indexed = parsed != indexedTargets_.end() ? parsed->second : uncached;
     if (indexed.indexed) {
         target = indexed.base;
-        if (indexed.missingClose) ReportError(23, kIconInformation, name);
+        if (indexed.missingClose)
+            ReportError(msg::kMissingCloseParenthesis, kIconInformation, name);
         const QString index = indexed.index;
         Variable* var = FindVariable(target, indexed.lookup);
         // Read only where needed: holding a copy of the text would make an append copy it.
@@ -187,7 +188,7 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
         } else {
             const qint64 n = num::ToInt64(*first).value_or(-1);
             if (n < 0) {
-                ReportError(37, kIconInformation);
+                ReportError(msg::kNegativeIndex, kIconInformation);
                 return;
             }
             if (!CheckTextLength(n)) return;
@@ -214,7 +215,7 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                 const auto col = num::ParseNumber(pieces[1]);
                 const qint64 c = col ? num::ToInt64(*col).value_or(-1) : 0;
                 if (c < 0) {
-                    ReportError(37, kIconInformation);
+                    ReportError(msg::kNegativeIndex, kIconInformation);
                     return;
                 }
                 if (!CheckTextLength(c)) return;
@@ -317,8 +318,7 @@ QStringList Kvs::SplitCallArguments(const QString& args, bool evaluate) {
 
 bool Kvs::CheckDictionaryKey(const QString& key) {
     if (!key.isEmpty()) return true;
-    ReportErrorText(QStringLiteral("辞書の名前を空にすることはできません。"), 999,
-                    kIconInformation);
+    ReportError(msg::kEmptyDictionaryKey, kIconInformation);
     return false;
 }
 
@@ -347,9 +347,7 @@ QString Kvs::CallFunction(const QString& name, bool* notFound, const QString& ar
     }
     if (OverflowRaised) {
         OverflowRaised = false;
-        ReportErrorText(QStringLiteral("有効桁数をオーバーしています。\\n整数のみ指定可能な場合は10"
-                                       "桁、小数は15桁まで有効です"),
-                        90, kIconWarning);
+        ReportError(msg::kTooManyDigits, kIconWarning);
     }
     return result;
 }

@@ -179,6 +179,24 @@ TEST(Resources, MissingKeysAndTables) {
     EXPECT_EQ(LookupResource(106, u"13"_s), QString());
 }
 
+TEST(Messages, EveryIdHasATextAndTableMessagesANumberOfTheTable) {
+    for (int i = 0; i < int(msg::kCount); ++i) {
+        const auto id = msg::Id(i);
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(msg::Text(id).isEmpty());
+        if (id < msg::kOutOfMemory) {
+            EXPECT_TRUE(HasResource(106, QString::number(msg::Number(id))));
+        }
+    }
+}
+
+TEST(Messages, FilledReplacesEachPlaceholderOnce) {
+    // An insert's own "%1" stays as it is.
+    EXPECT_EQ(msg::Filled(msg::kNameHasForbiddenCharacters, {u"手順名", u"a%1b"}),
+              u"手順名には、指定できない文字が含まれています。\\na%1b"_s);
+    EXPECT_EQ(msg::Filled(msg::kAlreadyDeclared, {}), u"%1は、すでに利用されています。"_s);
+}
+
 // --- loading a program --------------------------------------------------------------------
 
 class Loader : public ::testing::Test {
