@@ -201,15 +201,11 @@ QString NormaliseSeparators(const QString& value) {
     return out;
 }
 
-void FindListSeparators(QStringView value, std::vector<qsizetype>& positions, qsizetype offset) {
-    const QChar* data = value.data();
-    for (qsizetype i = 0, n = value.size(); i < n; ++i)
-        if (IsListSeparator(data[i])) positions.push_back(offset + i);
-}
-
 std::vector<qsizetype> ListSeparators(QStringView value) {
     std::vector<qsizetype> positions;
-    FindListSeparators(value, positions);
+    const QChar* data = value.data();
+    for (qsizetype i = 0, n = value.size(); i < n; ++i)
+        if (IsListSeparator(data[i])) positions.push_back(i);
     return positions;
 }
 

@@ -24,11 +24,12 @@
 
 namespace kvs {
 
-// ---- Comma lists in phrases
-
+// The three kinds of list separator.
 inline bool IsListSeparator(QChar c) {
     return c == u',' || c == u'、' || c == u'，';
 }
+
+// ---- Comma lists in phrases
 
 // The next list separator after start outside （「［: ","; with allKinds, when the rest
 // holds no ",", the next "、", and when it holds none either, the next "，". -1 if none.
@@ -58,9 +59,7 @@ QString UnescapeDictionaryValue(const QString& text);
 
 // The value with "、" and "，" turned into "," (shared, not copied, when it holds none).
 QString NormaliseSeparators(const QString& value);
-// Positions of the separators of a list value, ascending; appended to `positions`, each
-// counted from `offset` on.
-void FindListSeparators(QStringView value, std::vector<qsizetype>& positions, qsizetype offset = 0);
+// Positions of the separators of a list value, ascending.
 std::vector<qsizetype> ListSeparators(QStringView value);
 // The number of items of a list value with that many separators: an empty value has none.
 inline qsizetype ListItemCount(QStringView value, qsizetype separators) {
