@@ -9,12 +9,13 @@ namespace kvs {
 void RegisterFunctions(FunctionTable& table);
 
 // The answer: "応答" / "それ".
-void FnAnswer(QString& result, const QString& args, Kvs& kvs);
+void FnAnswer(QString& result, const QString& args, Kvs& kvs, const EntryData& data);
 // Boxes: "質問", "入力".
-void FnAsk(QString& result, const QString& args, Kvs& kvs);
-void FnInput(QString& result, const QString& args, Kvs& kvs);
+void FnAsk(QString& result, const QString& args, Kvs& kvs, const EntryData& data);
+void FnInput(QString& result, const QString& args, Kvs& kvs, const EntryData& data);
 // One field of the last window event: mouse button and position, key, dropped files.
-template <EventField Field> void FnEventField(QString& result, const QString&, Kvs& kvs) {
+template <EventField Field>
+void FnEventField(QString& result, const QString&, Kvs& kvs, const EntryData&) {
     result = kvs.Objects().EventValue(Field);
 }
 

@@ -30,7 +30,7 @@ constexpr FunctionRow kFunctionRows[] = {
 } // namespace
 
 // "応答" / "それ": the last answer; "オブジェクト" when it was an object.
-void FnAnswer(QString& result, const QString&, Kvs& kvs) {
+void FnAnswer(QString& result, const QString&, Kvs& kvs, const EntryData&) {
     result =
         kvs.LastResult() == QString(kSplitMark) ? QStringLiteral("オブジェクト") : kvs.LastResult();
 }

@@ -9,9 +9,15 @@
 #include <QStringList>
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 
 namespace kvs {
+
+// What an entry carries beside its handler (as a closure carries its upvalues): the
+// declared routine of a verb made by a declaration, the plugin behind a plugin's verb.
+// Handlers that need it cast it back to the type they stored.
+using EntryData = std::shared_ptr<void>;
 
 // One entry of a name table. Handler is the table's handler type.
 template <typename Handler> struct xxCmdData {
@@ -19,6 +25,8 @@ template <typename Handler> struct xxCmdData {
     qint16 Flags = 0;
     QStringList Joshi; // particle list
     Handler FuncPnt{};
+    EntryData Data;
+    int Row = 0; // the registration that made the entry (its forms share the row)
 };
 
 // Splits a registered particle text the way every table does: at blanks, then each piece
@@ -31,9 +39,11 @@ public:
 
     // Adds one entry per name form (forms separated by ","). With a particle list and a
     // count of 0 the count becomes the number of "," in the particle text.
-    void RegisterEntry(Handler handler, QStringView forms, qint16 flags, QStringView particles) {
+    void RegisterEntry(Handler handler, QStringView forms, qint16 flags, QStringView particles,
+                       EntryData data = {}) {
         if (!particles.isEmpty() && flags == 0) flags = qint16(particles.count(u','));
         const QStringList joshi = SplitParticleText(particles);
+        ++rows_;
         for (QStringView form : forms.split(u',')) {
             if (form.isEmpty()) continue;
             Entry& e = entries_.emplace_back();
@@ -41,8 +51,25 @@ public:
             e.Flags = flags;
             e.Joshi = joshi;
             e.FuncPnt = handler;
+            e.Data = data;
+            e.Row = rows_;
             byKey_.emplace(e.Name, &e); // the first form wins
         }
+    }
+
+    // Attaches a handler (and its data) to the row registered with that form: every form
+    // of the row gets it, and the row keeps its place, flags and particles. False when no
+    // row has the form. This is how the desktop side fills the rows the core lists.
+    bool Bind(const QString& form, Handler handler, EntryData data = {}) {
+        const Entry* found = Find(form);
+        if (!found) return false;
+        const int row = found->Row;
+        for (Entry& e : entries_) {
+            if (e.Row != row) continue;
+            e.FuncPnt = handler;
+            e.Data = data;
+        }
+        return true;
     }
 
     const Entry* Find(const QString& name) const {
@@ -57,11 +84,13 @@ public:
     void Clear() {
         byKey_.clear();
         entries_.clear();
+        rows_ = 0;
     }
 
 private:
     std::deque<Entry> entries_;
     std::unordered_map<QString, const Entry*, FoldedHash, FoldedEqual> byKey_;
+    int rows_ = 0;
 };
 
 } // namespace kvs

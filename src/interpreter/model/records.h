@@ -54,8 +54,10 @@ struct LineRecord {
     qint8 LoopRole = -1;       // loop start, end or leave line (control flow), -1 unknown
     bool DispatchDone = false; // the first dispatch (lookup and split) happened
     QStringList LastSplitList; // the particle list of the last split
-    const QChar* LastSplitWork = nullptr; // WorkText's data when that split was made
-    qsizetype LastSplitSize = -1;
+    // WorkText as that split left it. Holding it keeps the characters from being changed in
+    // place: a handler that edits WorkText gets a buffer of its own, which the next split
+    // tells apart by its address.
+    QString LastSplitWork;
     QStringList LastSplitPieces;    // the phrases and particles of the last split
     VariableLookupCache Lookups[2]; // variables the line's handler names
     // The names a declaration line declares, cut once, and the shape of a variable table

@@ -1,6 +1,7 @@
 // A cache of what was worked out from a text (its analysis), keyed by the text.
 #pragma once
 
+#include "model/caches.h"
 #include "model/entry_table.h"
 
 #include <QString>
@@ -64,7 +65,7 @@ public:
     }
 
 private:
-    static constexpr size_t kSlots = 256;
+    static constexpr size_t kSlots = kIdentitySlots;
     struct Slot {
         QString key;
         Value value{};

@@ -1,5 +1,6 @@
 #include "model/variables.h"
 
+#include "model/caches.h"
 #include "model/entry_table.h"
 #include "text/list_values.h"
 #include "text/numerics.h"
@@ -74,30 +75,16 @@ void Variable::AppendedInPlace(const std::vector<qsizetype>& newSeparators) {
     }
 }
 
-namespace {
-quint64 g_variableEpoch = 1;
-quint64 g_generations = 0;
-} // namespace
-
-quint64 VariableTable::Epoch() {
-    return g_variableEpoch;
-}
-
-void VariableTable::Invalidate() {
-    ++g_variableEpoch;
-    ++lookupEpoch_;
-}
-
-VariableTable::VariableTable() {
+VariableTable::VariableTable(VariableScopes& scopes) : scopes_(scopes) {
     NewGeneration();
 }
 
 VariableTable::~VariableTable() {
-    if (count_ > 0) ++g_variableEpoch;
+    if (count_ > 0) ++scopes_.epoch_;
 }
 
 void VariableTable::NewGeneration() {
-    generation_ = ++g_generations;
+    generation_ = scopes_.NewGeneration();
 }
 
 Variable* VariableTable::Find(const QString& name) {
@@ -145,28 +132,34 @@ struct RecentShape {
     quint64 shape = 0;
 };
 
-quint64 ExtendShape(quint64 parent, const QString& name) {
-    static std::unordered_map<ShapeKey, quint64, ShapeKeyHash> shapes;
-    static RecentShape recent[64];
-    static quint64 lastShape = 0;
+} // namespace
+
+struct VariableScopes::Shapes {
+    std::unordered_map<ShapeKey, quint64, ShapeKeyHash> ids;
+    RecentShape recent[64];
+    quint64 last = 0;
+};
+
+VariableScopes::VariableScopes() : shapes_(std::make_unique<Shapes>()) {}
+VariableScopes::~VariableScopes() = default;
+
+quint64 VariableScopes::ExtendShape(quint64 parent, const QString& name) {
     const size_t slot = (size_t(quintptr(name.constData())) >> 4 ^ parent) & 63;
-    RecentShape& r = recent[slot];
+    RecentShape& r = shapes_->recent[slot];
     // Only strings that own their characters: their identity stands for their text.
     if (r.parent == parent && r.name.constData() == name.constData() &&
         r.name.size() == name.size() && name.data_ptr().isMutable())
         return r.shape;
-    if (shapes.size() >= (size_t(1) << 16)) shapes.clear(); // later ids stay new
-    auto [it, added] = shapes.try_emplace(ShapeKey{parent, name}, 0);
-    if (added) it->second = ++lastShape;
+    if (shapes_->ids.size() >= kShapeLimit) shapes_->ids.clear(); // later ids stay new
+    auto [it, added] = shapes_->ids.try_emplace(ShapeKey{parent, name}, 0);
+    if (added) it->second = ++shapes_->last;
     r = RecentShape{parent, name, it->second};
     return it->second;
 }
 
-} // namespace
-
 Variable& VariableTable::Create(const QString& name) {
     NewGeneration();
-    shape_ = ExtendShape(shape_, name);
+    shape_ = scopes_.ExtendShape(shape_, name);
     // A cleared table's variables are used again (they were emptied when it was cleared).
     Variable& v = count_ < vars_.size() ? vars_[count_] : vars_.emplace_back();
     ++count_;
@@ -182,7 +175,7 @@ Variable& VariableTable::Create(const QString& name) {
 
 void VariableTable::Clear() {
     if (count_ == 0) return;
-    ++g_variableEpoch;
+    ++scopes_.epoch_;
     NewGeneration();
     shape_ = 0;
     if (!byKey_.empty()) byKey_.clear();

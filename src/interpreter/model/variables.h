@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -98,24 +99,53 @@ private:
     mutable bool wideSeparators_ = false;
 };
 
+// What the variable tables of one interpreter share: the counters that tell remembered
+// lookups whether they still hold, and the interned shapes of tables (one id for each name
+// added to each shape, ids never reused while the interpreter lives). Owned by the
+// interpreter; it must outlive every table made with it.
+class VariableScopes {
+public:
+    VariableScopes();
+    ~VariableScopes();
+    VariableScopes(const VariableScopes&) = delete;
+    VariableScopes& operator=(const VariableScopes&) = delete;
+
+    // Advances whenever variables go away (a table is cleared or destroyed) and when every
+    // remembered lookup is dropped: a variable found before may then be gone.
+    quint64 Epoch() const { return epoch_; }
+    // Advances whenever every remembered lookup is dropped.
+    quint64 LookupEpoch() const { return lookupEpoch_; }
+    // Drops every remembered lookup (a program was swapped for another).
+    void Invalidate() {
+        ++epoch_;
+        ++lookupEpoch_;
+    }
+
+private:
+    friend class VariableTable;
+    quint64 NewGeneration() { return ++generations_; }
+    // The id of the shape `parent` extended by `name` (case ignored).
+    quint64 ExtendShape(quint64 parent, const QString& name);
+
+    quint64 epoch_ = 1;
+    quint64 lookupEpoch_ = 1;
+    quint64 generations_ = 0;
+    struct Shapes;
+    std::unique_ptr<Shapes> shapes_;
+};
+
 // A collection of variables keyed by name without regard to letter case, in creation
 // order. Addresses of variables stay valid for the table's life.
 class VariableTable {
 public:
-    VariableTable();
+    explicit VariableTable(VariableScopes& scopes);
     ~VariableTable();
     VariableTable(const VariableTable&) = delete;
     VariableTable& operator=(const VariableTable&) = delete;
 
-    // Advances whenever variables go away (a table is cleared or destroyed) and when every
-    // remembered lookup is dropped: a variable found before may then be gone.
-    static quint64 Epoch();
-    // Drops every remembered lookup (a program was swapped for another).
-    static void Invalidate();
-    // Advances whenever every remembered lookup is dropped.
-    static quint64 LookupEpoch() { return lookupEpoch_; }
-    // Differs from every value this or any other table had before whenever a variable of
-    // this table is created or removed: a name may then mean another variable.
+    // Differs from every value this or any other table of the same scopes had before
+    // whenever a variable of this table is created or removed: a name may then mean
+    // another variable.
     quint64 Generation() const { return generation_; }
     // Names the sequence of names the table holds, in creation order and without regard to
     // case: tables of equal shape find every name at the same position. 0 when empty.
@@ -149,9 +179,9 @@ private:
     size_t count_ = 0;
     // Positions by name, ignoring case (the latest variable of a name).
     std::unordered_map<QString, qsizetype, FoldedHash, FoldedEqual> byKey_;
+    VariableScopes& scopes_;
     quint64 generation_ = 0;
     quint64 shape_ = 0;
-    static inline quint64 lookupEpoch_ = 1;
 };
 
 // Where a name was last found: valid while the epoch, the shape of the procedure variables

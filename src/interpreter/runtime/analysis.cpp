@@ -69,8 +69,9 @@ void MarkParticles(QString& work, const QStringList& particles) {
 
 const QStringList& SplitByParticles(LineRecord& line, const QStringList& particles) {
     // Handlers pass the same particle list each time: a shared list is the same list.
-    const bool cached = line.LastSplitWork == line.WorkText.constData() &&
-                        line.LastSplitSize == line.WorkText.size() &&
+    const bool cached = line.LastSplitWork.constData() == line.WorkText.constData() &&
+                        line.LastSplitWork.size() == line.WorkText.size() &&
+                        !line.LastSplitWork.isNull() &&
                         (line.LastSplitList.constData() == particles.constData() ||
                          line.LastSplitList == particles);
     // The same split of the same text left the same fields: nothing to do.
@@ -80,8 +81,7 @@ const QStringList& SplitByParticles(LineRecord& line, const QStringList& particl
     ReadPieces(line, pieces, particles);
     line.LastSplitPieces = pieces; // with "に" normalised
     line.LastSplitList = particles;
-    line.LastSplitWork = line.WorkText.constData();
-    line.LastSplitSize = line.WorkText.size();
+    line.LastSplitWork = line.WorkText;
     return line.LastSplitPieces;
 }
 

@@ -89,21 +89,32 @@ QString Kvs::RaiseHostEvent(int kind, const QString& item, const QString& value)
     return notFound ? QString() : QStringLiteral("True");
 }
 
-bool Kvs::DispatchToHost(LineRecord& line) {
+Kvs::ObjectCommand Kvs::CutObjectCommand(const LineRecord& line) {
     // The object part: before the first "の" of the verb, else of the text, else the
     // object phrase.
-    QString objectName, verb = line.Verb, argument = line.Object;
+    ObjectCommand c{QString(), line.Verb, line.Object};
     if (const qsizetype no = FindOutsideBrackets(line.Verb, u"の"); no > 0) {
-        objectName = line.Verb.left(no);
-        verb = line.Verb.mid(no + 1);
+        c.object = line.Verb.left(no);
+        c.verb = line.Verb.mid(no + 1);
     } else if (const qsizetype at = FindOutsideBrackets(line.Text, u"の"); at > 0) {
-        objectName = line.Text.left(at);
-        argument = line.Object.mid(at + 1);
+        c.object = line.Text.left(at);
+        c.argument = line.Object.mid(at + 1);
     } else {
-        objectName = line.Object;
+        c.object = line.Object;
     }
-    if (TrimBlanks(objectName) != u"呼び出し元") return false;
-    return !RaiseHostEvent(2, verb, argument).isEmpty();
+    c.object = TrimBlanks(c.object);
+    return c;
+}
+
+bool Kvs::DispatchToPlugin(LineRecord& line) {
+    const ObjectCommand c = CutObjectCommand(line);
+    return !c.object.isEmpty() && services_.Plugins->RunCommand(c.object, c.verb, c.argument);
+}
+
+bool Kvs::DispatchToHost(LineRecord& line) {
+    const ObjectCommand c = CutObjectCommand(line);
+    if (c.object != u"呼び出し元") return false;
+    return !RaiseHostEvent(2, c.verb, c.argument).isEmpty();
 }
 
 void Kvs::ErrMessage(const QString& message, int number, int icon, const QString& replacement) {
@@ -139,7 +150,7 @@ QString Kvs::GetForEditor(int flag) {
 }
 
 void Kvs::ReplaceMainProgram(const QString& text) {
-    VariableTable::Invalidate();
+    Scopes.Invalidate();
     auto record = std::make_unique<ProgramRecord>();
     record->FileName = CurrentFileName;
     record->Lines = LoadProgramText(text, *this);

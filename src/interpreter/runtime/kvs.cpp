@@ -16,7 +16,7 @@
 namespace kvs {
 
 Kvs::Kvs(const Services& services)
-    : services_(nullServices_.Complete(services)), globals_(std::make_unique<VariableTable>()) {
+    : services_(nullServices_.Complete(services)), globals_(std::make_unique<VariableTable>(Scopes)) {
     // A host may run statements before any program: they run in an empty main program.
     Context.Owner = this;
     Context.Programs.push_back(std::make_unique<ProgramRecord>());
@@ -46,7 +46,7 @@ void Kvs::Reset() {
     indexedTargets_.clear();
     comparisonCache_.Clear();
     ifCache_.Clear();
-    globals_ = std::make_unique<VariableTable>();
+    globals_ = std::make_unique<VariableTable>(Scopes);
     procedures_.Clear();
     retiredPrograms_.clear();
     ProgressProcedure.clear();
@@ -285,8 +285,12 @@ void Kvs::RunMultiStatement(const QString& text) {
 }
 
 void Kvs::DispatchCommand(LineRecord& line) {
-    // Commands addressed to the caller go to the host while no handler is known for them.
-    if (host_ && !line.Handler && line.Text.contains(u"呼び出し元") && DispatchToHost(line)) return;
+    // While no handler is known for the line, a statement whose object is a plugin goes to
+    // the plugin, and one addressed to the caller to the host.
+    if (!line.Handler) {
+        if (services_.Plugins->HasPlugins() && DispatchToPlugin(line)) return;
+        if (host_ && line.Text.contains(u"呼び出し元") && DispatchToHost(line)) return;
+    }
     // The same line again (a loop body) keeps its copy.
     if (LastStatement.Text.constData() != line.Text.constData()) LastStatement.Text = line.Text;
     if (!line.DispatchDone) {

@@ -2,6 +2,7 @@
 // interpreter's run state, which command handlers read and change.
 #pragma once
 
+#include "model/caches.h"
 #include "model/entry_table.h"
 #include "model/records.h"
 #include "model/text_cache.h"
@@ -21,8 +22,10 @@ namespace kvs {
 
 class Kvs;
 
-// A built-in function: writes its value into result; args is the ordered argument text.
-using FunctionHandler = void (*)(QString& result, const QString& args, Kvs& kvs);
+// A built-in function: writes its value into result; args is the ordered argument text and
+// data what its table entry carries.
+using FunctionHandler = void (*)(QString& result, const QString& args, Kvs& kvs,
+                                 const EntryData& data);
 using FunctionTable = EntryTable<FunctionHandler>;
 
 // The split mark: the control character U+0003 (particle mark and "object" answer).
@@ -310,7 +313,7 @@ public:
     // The same, remembering the answer in a cache of the caller (a line, a loop).
     // A lookup holds while no variable came or went in the three tables it searched.
     bool LookupStillValid(const VariableLookupCache& cache) const {
-        return cache.epoch == VariableTable::LookupEpoch() &&
+        return cache.epoch == Scopes.LookupEpoch() &&
                cache.procedureShape == (ProcedureVariables ? ProcedureVariables->Shape() : 0) &&
                cache.program == CurrentProgram &&
                cache.globalGeneration == globals_->Generation() &&
@@ -439,6 +442,8 @@ public:
     bool CountStep() { return stepLimit_ == 0 || CountLimitedStep(); }
 
     // ---- Run state (the interpreter's globals)
+    // Shared by every variable table of this interpreter: declared before the tables.
+    VariableScopes Scopes;
     RunContext Context;
     qint32 CurrentLine = 0;
     qint32 CurrentProgram = 0;
@@ -503,8 +508,7 @@ private:
     Services services_;
     std::unique_ptr<VariableTable> globals_;
     ProcedureTable procedures_;
-    TextCache<std::shared_ptr<LineRecord>> statementCache_{20000};
-    static constexpr size_t kTermCacheLimit = 50000;
+    TextCache<std::shared_ptr<LineRecord>> statementCache_{kAnalysisCacheLimit};
     TextCache<std::shared_ptr<TermForm>> termCache_{kTermCacheLimit, true};
     // The analyses of the evaluations running now, innermost last.
     std::vector<const TermForm*> activeForms_;
@@ -518,23 +522,33 @@ private:
     void GiveBackTable(std::unique_ptr<VariableTable> table);
     // Held by shared pointer: an entry stays alive while it is used even if evaluation
     // clears the cache.
-    TextCache<std::shared_ptr<ParsedComparison>> comparisonCache_{20000};
-    TextCache<std::shared_ptr<const ParsedIf>> ifCache_{20000};
+    TextCache<std::shared_ptr<ParsedComparison>> comparisonCache_{kAnalysisCacheLimit};
+    TextCache<std::shared_ptr<const ParsedIf>> ifCache_{kAnalysisCacheLimit};
     // A group in ［］ outside quotes and brackets: where its "［" is, else -1.
     static qsizetype FindConditionGroup(const QString& text);
-    TextCache<std::shared_ptr<Postfix>> arithmeticCache_{20000};
+    TextCache<std::shared_ptr<Postfix>> arithmeticCache_{kAnalysisCacheLimit};
     int evaluationDepth_ = 0;
     bool evaluationOverflow_ = false;
     quint64 stepLimit_ = 0;
     bool CountLimitedStep();
     quint64 steps_ = 0;
     int procedureDepth_ = 0;
-    bool unwinding_ = false;
+    bool unwinding_ = false; // the stack ran low: procedures return to the main flow
     HostEvents* host_ = nullptr;
     std::vector<bool> stopLines_;
     std::vector<std::unique_ptr<ProgramRecord>> retiredPrograms_;
     int lastProgress_ = -1;
-    bool DispatchToHost(LineRecord& line); // the stack ran low: procedures return to the main flow
+    // A statement's object, verb and argument as plugins and the host take them.
+    struct ObjectCommand {
+        QString object;
+        QString verb;
+        QString argument;
+    };
+    static ObjectCommand CutObjectCommand(const LineRecord& line);
+    // Offers the statement to a plugin object, or to the host ("呼び出し元"): true when
+    // it was handled.
+    bool DispatchToPlugin(LineRecord& line);
+    bool DispatchToHost(LineRecord& line);
     Variable result_;
     const char* stackBase_ = nullptr;
     size_t stackUsable_ = 0; // what statements may use of the stack

@@ -242,7 +242,7 @@ std::shared_ptr<const BoundArguments> Kvs::BindArguments(std::shared_ptr<const P
 }
 
 std::unique_ptr<VariableTable> Kvs::TakeTable() {
-    if (spareTables_.empty()) return std::make_unique<VariableTable>();
+    if (spareTables_.empty()) return std::make_unique<VariableTable>(Scopes);
     std::unique_ptr<VariableTable> table = std::move(spareTables_.back());
     spareTables_.pop_back();
     return table;
@@ -282,7 +282,7 @@ bool Kvs::RunProcedureEntry(const ProcedureInfo* entry, quint64 objectId) {
     if (!entry) return false;
     const ProcedureInfo copy = *entry;
     VariableTable* const callerLocals = ProcedureVariables;
-    VariableTable locals;
+    VariableTable locals(Scopes);
     ProcedureVariables = &locals;
     RunProcedureBody(copy, objectId);
     ProcedureVariables = callerLocals;
@@ -301,14 +301,14 @@ void Kvs::ExecuteFile(const QString& text) {
     // The main program steps aside while the file runs in its place, then comes back with
     // its procedures registered again (so that its own definitions win). Names may mean
     // other variables meanwhile: lookups remembered before are dropped.
-    VariableTable::Invalidate();
+    Scopes.Invalidate();
     std::unique_ptr<ProgramRecord> saved = std::move(Context.Programs[0]);
     Context.Programs[0] = std::make_unique<ProgramRecord>();
     const qint32 savedLine = CurrentLine;
     const qint32 savedProgram = CurrentProgram;
     Run(text, 0, QString(), true);
     Context.Programs[0] = std::move(saved);
-    VariableTable::Invalidate();
+    Scopes.Invalidate();
     BuildIfTable(*Context.Programs[0]);
     RegisterProcedures(*Context.Programs[0], 0);
     CurrentLine = savedLine;

@@ -42,7 +42,7 @@ Variable* Kvs::FindVariable(const QString& name) {
 Variable* Kvs::LookUp(const QString& name, VariableLookupCache& cache) {
     cache.procedureIndex = ProcedureVariables ? ProcedureVariables->IndexOf(name) : -1;
     cache.variable = cache.procedureIndex >= 0 ? nullptr : FindOutsideProcedure(name);
-    cache.epoch = VariableTable::LookupEpoch();
+    cache.epoch = Scopes.LookupEpoch();
     cache.procedureShape = ProcedureVariables ? ProcedureVariables->Shape() : 0;
     cache.fileGeneration = FileGeneration();
     cache.globalGeneration = globals_->Generation();
@@ -61,7 +61,7 @@ Variable* Kvs::FindOutsideProcedure(const QString& name) {
 VariableTable& Kvs::CurrentFileVariables() {
     if (size_t(CurrentProgram) >= Context.Programs.size()) return *globals_;
     auto& table = Context.Programs[size_t(CurrentProgram)]->FileVariables;
-    if (!table) table = std::make_unique<VariableTable>();
+    if (!table) table = std::make_unique<VariableTable>(Scopes);
     return *table;
 }
 
@@ -98,10 +98,10 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
             return DecodeItem(RawListItem(value, var->Separators(), *n));
     // Evaluating the index may run code that changes or removes the variable: its caches
     // serve only while nothing changed.
-    const quint64 epoch = VariableTable::Epoch();
+    const quint64 epoch = Scopes.Epoch();
     const quint64 version = var ? var->Version : 0;
     const auto unchanged = [&] {
-        return var && VariableTable::Epoch() == epoch && var->Version == version;
+        return var && Scopes.Epoch() == epoch && var->Version == version;
     };
 
     const QStringList pieces = IndexPieces(StripEnclosing(index, u'（', u'）'));
@@ -160,7 +160,7 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
         }
         // Entries are never removed while a run goes on (evaluation below may add some, which
         // keeps the others in place); past a bound, targets are analysed each time.
-        if (indexedTargets_.size() < 20000)
+        if (indexedTargets_.size() < kIndexedTargetLimit)
             parsed = indexedTargets_.emplace(name, std::move(t)).first;
         else
             uncached = std::move(t);
@@ -341,7 +341,7 @@ QString Kvs::CallFunction(const QString& name, bool* notFound, const QString& ar
     QString result;
     OverflowRaised = false;
     try {
-        if (entry->FuncPnt) entry->FuncPnt(result, ordered, *this);
+        if (entry->FuncPnt) entry->FuncPnt(result, ordered, *this, entry->Data);
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory();
     }

@@ -183,6 +183,18 @@ TEST(SplitByParticles, PiecesAlternatePhraseAndParticle) {
                                   kMark + u"入れ"_s));
 }
 
+// A handler may edit the work text in place (same buffer, same length): the next split
+// must read the edited text, never the pieces remembered from before.
+TEST(SplitByParticles, AWorkTextEditedInPlaceIsSplitAgain) {
+    LineRecord r = LineOf(u"AをBに入れ"_s);
+    const QStringList particles{u"を"_s, u"に"_s};
+    SplitByParticles(r, particles);
+    EXPECT_EQ(r.Object, u"A"_s);
+    r.WorkText[0] = u'C';
+    EXPECT_EQ(SplitByParticles(r, particles)[0], u"C"_s);
+    EXPECT_EQ(r.Object, u"C"_s);
+}
+
 TEST(SplitByParticles, OnlyTheLastOccurrenceSplits) {
     LineRecord r = LineOf(u"AをBを表示"_s);
     const QStringList pieces = SplitByParticles(r, {u"を"_s});

@@ -517,7 +517,7 @@ TEST_F(Evaluator, FileAndProcedureVariablesShadowGlobals) {
     EXPECT_EQ(kvs.Globals()->Find(u"G"_s)->Text(), u"g"_s);
 
     // A procedure variable comes before both.
-    VariableTable local;
+    VariableTable local(kvs.Scopes);
     local.Create(u"G"_s);
     kvs.ProcedureVariables = &local;
     kvs.AssignVariable(u"G"_s, u"p"_s);
@@ -573,7 +573,7 @@ TEST_F(Evaluator, DeclaringANameTwiceReportsError299) {
 
 // A function that evaluates many texts never seen before, as a script that builds its
 // expressions does; its caller's analysis must survive the caches dropping entries.
-void EvaluateManyTexts(QString& result, const QString& args, Kvs& kvs) {
+void EvaluateManyTexts(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const double added = args.toDouble();
     int wrong = 0;
     for (int i = 0; i < 30000; ++i)

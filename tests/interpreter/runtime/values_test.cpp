@@ -372,7 +372,8 @@ TEST_F(Loader, JoinedStatementsAreNotCheckedForParentheses) {
 TEST(NameTables, NamesMatchWithoutRegardToLetterCaseOnly) {
     // Small tables are searched in order, larger ones through a map: both must agree.
     for (const int fillers : {0, 20}) {
-        kvs::VariableTable table;
+        kvs::VariableScopes scopes;
+        kvs::VariableTable table(scopes);
         for (int i = 0; i < fillers; ++i)
             table.Create(u"埋め"_s + QString::number(i));
         table.Create(u"Abc"_s).Set(u"1"_s);
