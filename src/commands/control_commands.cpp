@@ -3,6 +3,7 @@
 #include "runtime/analysis.h"
 #include "runtime/kvs.h"
 #include "text/brackets.h"
+#include "text/list_values.h"
 #include "text/numerics.h"
 
 namespace kvs {
@@ -114,11 +115,7 @@ void CmdLoop(LineRecord& line, RunContext& ctx) {
     if (each) {
         bool notFound = true;
         const QString list = kvs.GetVariable(body, &notFound);
-        if (!notFound && !list.isEmpty()) {
-            QString normalised = list;
-            normalised.replace(u'、', u',').replace(u'，', u',');
-            items = normalised.split(u',');
-        }
+        if (!notFound) items = RawListItems(list);
         hasCount = true;
         count = double(items.size());
     } else {
@@ -129,9 +126,7 @@ void CmdLoop(LineRecord& line, RunContext& ctx) {
         }
         if (!hasCount && limitText.isEmpty()) {
             if (line.Verb.contains(u"終わり")) {
-                kvs.ReportErrorText(
-                    QStringLiteral("「もし」または「繰り返せ」の文法が正しくありません。"), 91,
-                    kIconInformation);
+                kvs.ReportError(msg::kIfOrLoopSyntax, kIconInformation);
                 return;
             }
             endless = true;
@@ -154,7 +149,7 @@ void CmdLoop(LineRecord& line, RunContext& ctx) {
         const qsizetype open = body.indexOf(u'「');
         const qsizetype close = body.lastIndexOf(u'」');
         if (open < 0 || close <= open) {
-            kvs.ReportError(22, kIconInformation);
+            kvs.ReportError(msg::kMissingQuotes, kIconInformation);
             return;
         }
         const QStringList parts = CutStatements(body.mid(open + 1, close - open - 1));
@@ -200,7 +195,7 @@ void CmdBranch(LineRecord& line, RunContext& ctx) {
     static const QStringList particles = Particles({u"に"});
     const QString phrase = kvs.GetArguments(line, particles)[0];
     if (phrase.isEmpty()) {
-        kvs.ReportError(40, kIconInformation, QStringLiteral("変数"));
+        kvs.ReportError(msg::kSpecify, kIconInformation, QStringLiteral("変数"));
         return;
     }
     const QString value = kvs.EvaluateValue(phrase);
@@ -223,7 +218,7 @@ void CmdBranch(LineRecord& line, RunContext& ctx) {
     for (;; ++b) {
         LineRecord* l = lineAt(b);
         if (!l) {
-            kvs.ReportError(42, kIconInformation);
+            kvs.ReportError(msg::kMissingBranchEnd, kIconInformation);
             return;
         }
         const QString& text = l->Text;
@@ -238,7 +233,7 @@ void CmdBranch(LineRecord& line, RunContext& ctx) {
         }
         if (nesting > 0) continue;
         if (text == u"終わり") {
-            kvs.ReportError(42, kIconInformation);
+            kvs.ReportError(msg::kMissingBranchEnd, kIconInformation);
             return;
         }
         if (text.startsWith(u"他の場合")) {
@@ -272,11 +267,11 @@ void CmdBranch(LineRecord& line, RunContext& ctx) {
         for (b = match + 1; !kvs.StopRequested && !kvs.ExitRequested; ++b) {
             LineRecord* l = lineAt(b);
             if (!l) {
-                kvs.ReportError(42, kIconInformation);
+                kvs.ReportError(msg::kMissingBranchEnd, kIconInformation);
                 return;
             }
             if (l->Text == u"終わり") {
-                kvs.ReportError(42, kIconInformation);
+                kvs.ReportError(msg::kMissingBranchEnd, kIconInformation);
                 return;
             }
             if (l->Text.contains(u"分岐終わり") || isCase(l->Text)) break;
@@ -286,7 +281,7 @@ void CmdBranch(LineRecord& line, RunContext& ctx) {
         for (;; ++b) {
             LineRecord* l = lineAt(b);
             if (!l) {
-                kvs.ReportError(42, kIconInformation);
+                kvs.ReportError(msg::kMissingBranchEnd, kIconInformation);
                 return;
             }
             if (l->Text.contains(u"について分岐"))
@@ -318,7 +313,7 @@ void CmdJump(LineRecord& line, RunContext& ctx) {
             return;
         }
     }
-    kvs.ReportError(29, kIconInformation, label);
+    kvs.ReportError(msg::kNoSuchLabel, kIconInformation, label);
 }
 
 void CmdLeave(LineRecord& line, RunContext& ctx) {
@@ -352,8 +347,7 @@ void CmdEnd(LineRecord& line, RunContext& ctx) {
     }
     const QString title = kvs.EvaluateValue(what);
     if (!kvs.System().CloseWindowTitled(title))
-        kvs.ReportErrorText(title + QStringLiteral("というソフトは見つかりません。"), 999,
-                            kIconError);
+        kvs.ReportFilledError(msg::kNoSuchProgram, kIconError, {title});
 }
 
 void CmdWaitForEvents(LineRecord&, RunContext& ctx) {

@@ -40,7 +40,7 @@ void CmdShow(LineRecord& line, RunContext& ctx) {
     const QString style = args[2];
     if (target.isEmpty()) target = kvs.GetArguments(line, ToParticle())[0];
     if (target.isEmpty()) {
-        kvs.ReportError(1, kIconInformation, line.Text);
+        kvs.ReportError(msg::kUnknownCommand, kIconInformation, line.Text);
         return;
     }
     if (kvs.Objects().ShowWindow(target, where, style)) return;
@@ -58,7 +58,7 @@ void CmdWait(LineRecord& line, RunContext& ctx) {
     Kvs& kvs = *ctx.Owner;
     const QString phrase = kvs.GetArguments(line, WoParticle())[0];
     if (phrase.isEmpty()) {
-        kvs.ReportError(36, kIconInformation);
+        kvs.ReportError(msg::kMissingCommandNumber, kIconInformation);
         return;
     }
     const double seconds = kvs.EvaluateNumber(phrase);

@@ -15,7 +15,7 @@ QString Unquoted(const QString& text) {
 
 // Reports that objects cannot be made here (no display).
 void ReportNoObjects(Kvs& kvs) {
-    kvs.ReportError(901, kIconWarning);
+    kvs.ReportError(msg::kNoDisplay, kIconWarning);
 }
 
 bool StartsWithWord(const QString& text, QStringView word) {
@@ -27,7 +27,7 @@ bool KindAndAlias(LineRecord& line, Kvs& kvs, QString& kind, QString& alias) {
     const QStringList args = kvs.GetArguments(line, Particles({u"を", u"として"}));
     kind = Unquoted(args[0]);
     if (kind.isEmpty()) {
-        kvs.ReportError(35, kIconInformation);
+        kvs.ReportError(msg::kMissingCommandArguments, kIconInformation);
         return false;
     }
     alias = kvs.EvaluateValue(args[1]);
@@ -49,7 +49,7 @@ void CmdCreate(LineRecord& line, RunContext& ctx) {
     }
     if (StartsWithWord(kind, u"自己解凍書庫")) return;
     if (StartsWithWord(kind, u"ショートカット")) {
-        kvs.ReportError(1, kIconInformation, line.Verb);
+        kvs.ReportError(msg::kUnknownCommand, kIconInformation, line.Verb);
         return;
     }
     if (!kvs.Objects().HasObjects()) {
@@ -76,11 +76,11 @@ void CmdChange(LineRecord& line, RunContext& ctx) {
     Kvs& kvs = *ctx.Owner;
     const QStringList args = kvs.GetArguments(line, Particles({u"を", u"に"}));
     if (args[0].isEmpty()) {
-        kvs.ReportError(35, kIconInformation);
+        kvs.ReportError(msg::kMissingCommandArguments, kIconInformation);
         return;
     }
     if (!kvs.Objects().SetProperty(args[0], args[1]))
-        kvs.ReportError(102, kIconInformation, args[0]);
+        kvs.ReportError(msg::kNoSuchSetting, kIconInformation, args[0]);
 }
 
 // "ついて" (X について) and "ついて終わり".
@@ -118,7 +118,7 @@ void CmdAddItems(LineRecord& line, RunContext& ctx) {
         kvs.Objects().AddTrayIcon();
         return;
     }
-    kvs.ReportError(1, kIconInformation, line.Verb);
+    kvs.ReportError(msg::kUnknownCommand, kIconInformation, line.Verb);
 }
 
 // "消せ": the task-tray icon, an item of a list, an object, or characters of a variable.
@@ -136,9 +136,7 @@ void CmdRemove(LineRecord& line, RunContext& ctx) {
     if (no < 0 && kvs.Objects().RemoveObject(object)) return;
     Variable* variable = kvs.FindVariable(object);
     if (!variable) {
-        kvs.ReportErrorText(
-            QStringLiteral("「%1」が見つかりません。\\n変数またはオブジェクトを指定してください。"),
-            40, kIconInformation, object);
+        kvs.ReportError(msg::kNoSuchVariableOrObject, kIconInformation, object);
         return;
     }
     bool notFound = false;
@@ -170,7 +168,7 @@ static void SendKeys(LineRecord& line, RunContext& ctx, bool raw) {
     }
     QString error;
     if (!kvs.Objects().SendKeys(keys, target, raw, error))
-        kvs.ReportError(999, kIconInformation, error);
+        kvs.ReportError(msg::kUnknownError, kIconInformation, error);
     kvs.ProcessEvents();
 }
 

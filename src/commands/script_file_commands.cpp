@@ -14,13 +14,14 @@ QString ScriptFileArgument(Kvs& kvs, LineRecord& line) {
     static const QStringList kWo{QStringLiteral("を")};
     const QString phrase = kvs.GetArguments(line, kWo)[0];
     const QString name = phrase.isEmpty() ? QString() : kvs.EvaluateValue(phrase);
-    if (name.isEmpty()) kvs.ReportError(40, kIconInformation, QStringLiteral("ファイル名"));
+    if (name.isEmpty())
+        kvs.ReportError(msg::kSpecify, kIconInformation, QStringLiteral("ファイル名"));
     return name;
 }
 
 std::optional<QString> ReadScript(Kvs& kvs, const QString& name) {
     const std::optional<QString> text = ReadScriptFile(name);
-    if (!text) kvs.ReportError(201, kIconError, name);
+    if (!text) kvs.ReportError(msg::kNotFound, kIconError, name);
     return text;
 }
 

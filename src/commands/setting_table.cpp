@@ -80,8 +80,7 @@ void SetLocalVariables(LineRecord& line, RunContext& ctx) {
     for (const QString& name : line.Names) {
         if (name.isEmpty()) continue;
         if (!known && scope.Find(name)) {
-            kvs.ReportErrorText(name + QStringLiteral("は、すでに利用されています。"), 299,
-                                kIconError);
+            kvs.ReportFilledError(msg::kAlreadyDeclared, kIconError, {name});
             return;
         }
         scope.Create(name);

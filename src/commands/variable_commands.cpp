@@ -13,11 +13,11 @@ void CmdPut(LineRecord& line, RunContext& ctx) {
     const QStringList args = kvs.GetArguments(line, particles);
     const QString& name = args[1];
     if (name.isEmpty()) {
-        kvs.ReportError(35, kIconInformation);
+        kvs.ReportError(msg::kMissingCommandArguments, kIconInformation);
         return;
     }
     if (kvs.Settings.Contains(name)) {
-        kvs.ReportError(12, kIconInformation, name);
+        kvs.ReportError(msg::kAssignToCommand, kIconInformation, name);
         return;
     }
     kvs.AssignVariable(name, kvs.EvaluateValue(args[0]));
@@ -29,7 +29,7 @@ void ChangeByAmount(LineRecord& line, Kvs& kvs, const QStringList& particles, do
     const QStringList& args = kvs.GetArguments(line, particles);
     const QString& name = args[0];
     if (name.isEmpty()) {
-        kvs.ReportError(35, kIconInformation);
+        kvs.ReportError(msg::kMissingCommandArguments, kIconInformation);
         return;
     }
     const double amount = args[1].isEmpty() ? 1.0 : kvs.EvaluateNumber(args[1], &line.Lookups[1]);
@@ -61,7 +61,7 @@ void CmdSwap(LineRecord& line, RunContext& ctx) {
     static const QStringList particles = Particles({u"と", u"を"});
     const QStringList args = kvs.GetArguments(line, particles);
     if (args[0].isEmpty() || args[1].isEmpty()) {
-        kvs.ReportError(35, kIconInformation);
+        kvs.ReportError(msg::kMissingCommandArguments, kIconInformation);
         return;
     }
     const QString a = kvs.EvaluateValue(args[0]);
@@ -77,16 +77,12 @@ void CmdDictionarySave(LineRecord& line, RunContext& ctx) {
     const QString& target = args[1];
     const qsizetype no = FindOutsideBrackets(target, u"の");
     if (no <= 0 || no + 1 >= target.size()) {
-        kvs.ReportError(35, kIconInformation);
+        kvs.ReportError(msg::kMissingCommandArguments, kIconInformation);
         return;
     }
     const QString name = target.left(no);
     const QString key = kvs.EvaluateValue(target.mid(no + 1));
-    if (key.isEmpty()) {
-        kvs.ReportErrorText(QStringLiteral("辞書の名前を空にすることはできません。"), 999,
-                            kIconInformation);
-        return;
-    }
+    if (!kvs.CheckDictionaryKey(key)) return;
     const QString value = kvs.EvaluateValue(args[0]);
     Variable* var = kvs.FindVariable(name);
     const QString dictionary = DictionarySet(var ? var->Text() : QString(), key, value);
@@ -102,7 +98,7 @@ void CmdDictionaryInit(LineRecord& line, RunContext& ctx) {
     const QStringList args = kvs.GetArguments(line, particles);
     const QString& name = args[0];
     if (name.isEmpty()) {
-        kvs.ReportError(25, kIconInformation);
+        kvs.ReportError(msg::kMissingDictionaryVariable, kIconInformation);
         return;
     }
     QString definition = kvs.EvaluateValue(args[1]);

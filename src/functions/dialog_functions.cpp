@@ -1,23 +1,14 @@
 // "質問" (a message box whose answer is the value) and "入力" (an input box).
 #include "functions/function_handlers.h"
 #include "resources/resource_tables.h"
-#include "runtime/analysis.h"
 #include "text/numerics.h"
 
 namespace kvs {
 
 int MessageBoxStyle(Kvs& kvs, const QString& style);
 
-QStringList SplitCallArguments(Kvs& kvs, const QString& args, bool evaluate) {
-    QStringList pieces = SplitCallArgumentsRaw(args);
-    if (evaluate)
-        for (QString& piece : pieces)
-            piece = kvs.EvaluateValue(piece);
-    return pieces;
-}
-
 void FnAsk(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
-    const QStringList raw = SplitCallArguments(kvs, args, false);
+    const QStringList raw = kvs.SplitCallArguments(args, false);
     const QString prompt = kvs.EvaluateValue(raw.value(0));
     const int style = MessageBoxStyle(kvs, raw.value(1));
     const QString title =
@@ -28,7 +19,7 @@ void FnAsk(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
 }
 
 void FnInput(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
-    const QStringList values = SplitCallArguments(kvs, args, true);
+    const QStringList values = kvs.SplitCallArguments(args, true);
     const QString title = values.value(2).isEmpty() ? kvs.ProgramTitle : values.value(2);
     result = kvs.Desktop().InputBox(values.value(0), values.value(1), title).value_or(QString());
 }

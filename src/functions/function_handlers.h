@@ -8,9 +8,6 @@ namespace kvs {
 // The function table in its registration order.
 void RegisterFunctions(FunctionTable& table);
 
-// Values the argument text of a function splits into: raw pieces, or evaluated ones.
-QStringList SplitCallArguments(Kvs& kvs, const QString& args, bool evaluate);
-
 // The answer: "応答" / "それ".
 void FnAnswer(QString& result, const QString& args, Kvs& kvs, const EntryData& data);
 // Boxes: "質問", "入力".

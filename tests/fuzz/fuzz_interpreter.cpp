@@ -8,6 +8,7 @@
 // folder the fuzzer runs in, so run it where no .kvs files lie about (scripts/fuzz does).
 #include "core/interpreter.h"
 #include "runtime/analysis.h"
+#include "text/list_values.h"
 #include "text/numerics.h"
 #include "text/text_codec.h"
 

@@ -4,6 +4,7 @@
 #include "menus_dialogs/qt_desktop_service.h"
 #include "objects/object_layer.h"
 #include "platform/desktop_system.h"
+#include "resources/messages.h"
 #include "runtime/protection.h"
 #include "services/console_desktop.h"
 #include "standalone/standalone.h"
@@ -225,9 +226,8 @@ int main(int argc, char** argv) {
     }
     if (commandLine.isEmpty()) {
         if (console) {
-            const auto answer =
-                desktop->InputBox(QStringLiteral("Kavunoプログラムファイル名を入力してください。"),
-                                  QString(), interpreter.ProgramTitle);
+            const auto answer = desktop->InputBox(kvs::msg::Text(kvs::msg::kAskForProgramFile),
+                                                  QString(), interpreter.ProgramTitle);
             if (!answer || answer->isEmpty()) return 0;
             commandLine = *answer;
         } else {

@@ -2,18 +2,13 @@
 
 #include "model/caches.h"
 #include "model/entry_table.h"
+#include "text/list_values.h"
 #include "text/numerics.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace kvs {
-
-namespace {
-inline bool IsListSeparator(QChar c) {
-    return c == u',' || c == u'、' || c == u'，';
-}
-} // namespace
 
 void Variable::ReadNumber() const {
     number_ = num::ParseNumber(Text());
@@ -169,162 +164,6 @@ void VariableTable::Clear() {
 Variable& VariableTable::FindOrCreate(const QString& name) {
     if (Variable* v = Find(name)) return *v;
     return Create(name);
-}
-
-QString EscapeListItem(const QString& text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'{' || c == u'}' || IsListSeparator(c) || c == u'\r') break;
-    }
-    if (i == n) return text;
-    QString out = text.left(i);
-    out.reserve(n + 8);
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        switch (c.unicode()) {
-        case u'{':
-            out.append(u"{[}");
-            break;
-        case u'}':
-            out.append(u"{]}");
-            break;
-        case u'、':
-            out.append(u"{//}");
-            break;
-        case u',':
-            out.append(u"{**}");
-            break;
-        case u'，':
-            out.append(u"{*/}");
-            break;
-        case u'\r':
-            if (i + 1 < n && text[i + 1] == u'\n') {
-                out.append(u"{*n}");
-                ++i;
-            } else {
-                out.append(c);
-            }
-            break;
-        default:
-            out.append(c);
-        }
-    }
-    return out;
-}
-
-namespace {
-// Decodes "{...}" codes from a table of (code, replacement).
-struct EscapeCode {
-    QStringView code;
-    QStringView text;
-};
-constexpr EscapeCode kListCodes[] = {{u"{[}", u"{"},  {u"{]}", u"}"},   {u"{//}", u"、"},
-                                     {u"{**}", u","}, {u"{*/}", u"，"}, {u"{*n}", u"\r\n"}};
-constexpr EscapeCode kDictionaryCodes[] = {{u"{[}", u"{"}, {u"{]}", u"}"}, {u"{*n}", u"\r\n"}};
-
-template <size_t N> QString Unescape(const QString& text, const EscapeCode (&codes)[N]) {
-    qsizetype i = text.indexOf(u'{');
-    if (i < 0) return text;
-    QString out = text.left(i);
-    out.reserve(text.size());
-    const QStringView view(text);
-    while (i < text.size()) {
-        const QChar c = text[i];
-        if (c == u'{') {
-            bool matched = false;
-            for (const EscapeCode& e : codes) {
-                if (view.mid(i).startsWith(e.code)) {
-                    out.append(e.text);
-                    i += e.code.size();
-                    matched = true;
-                    break;
-                }
-            }
-            if (matched) continue;
-        }
-        out.append(c);
-        ++i;
-    }
-    return out;
-}
-} // namespace
-
-QString UnescapeListItem(const QString& text) {
-    return Unescape(text, kListCodes);
-}
-
-QString EscapeDictionaryValue(const QString& text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'{' || c == u'}' || c == u'\r') break;
-    }
-    if (i == n) return text;
-    QString out = text.left(i);
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'{')
-            out.append(u"{[}");
-        else if (c == u'}')
-            out.append(u"{]}");
-        else if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
-            out.append(u"{*n}");
-            ++i;
-        } else
-            out.append(c);
-    }
-    return out;
-}
-
-QString UnescapeDictionaryValue(const QString& text) {
-    return Unescape(text, kDictionaryCodes);
-}
-
-QString DecodeItem(const QString& item) {
-    if (!item.contains(u'{') || num::IsNumeric(item)) return item;
-    return UnescapeListItem(item);
-}
-
-namespace {
-// The line of the key: start of the line and start of its value; -1 when missing.
-qsizetype FindDictionaryLine(const QString& dictionary, const QString& key, qsizetype* lineEnd) {
-    const QStringView view(dictionary);
-    qsizetype start = 0;
-    while (start <= view.size()) {
-        qsizetype end = view.indexOf(u"\r\n", start);
-        if (end < 0) end = view.size();
-        const QStringView line = view.mid(start, end - start);
-        if (line.size() > key.size() && line[key.size()] == u'=' &&
-            line.left(key.size()).compare(key, Qt::CaseInsensitive) == 0) {
-            *lineEnd = end;
-            return start;
-        }
-        if (end >= view.size()) break;
-        start = end + 2;
-    }
-    return -1;
-}
-} // namespace
-
-std::optional<QString> DictionaryGet(const QString& dictionary, const QString& key) {
-    qsizetype end = 0;
-    const qsizetype start = FindDictionaryLine(dictionary, key, &end);
-    if (start < 0) return std::nullopt;
-    const qsizetype valueStart = start + key.size() + 1;
-    return UnescapeDictionaryValue(dictionary.mid(valueStart, end - valueStart));
-}
-
-QString DictionarySet(const QString& dictionary, const QString& key, const QString& value) {
-    const QString line = key + u'=' + EscapeDictionaryValue(value);
-    qsizetype end = 0;
-    const qsizetype start = FindDictionaryLine(dictionary, key, &end);
-    if (start >= 0) return dictionary.left(start) + line + dictionary.mid(end);
-    if (dictionary.isEmpty()) return line;
-    if (dictionary.endsWith(u"\r\n")) return dictionary + line;
-    return dictionary + QStringLiteral("\r\n") + line;
 }
 
 QString CsvToTable(const QString& csv) {

@@ -1,9 +1,11 @@
 // Values and variables. Every value is text: arrays are comma lists, tables are CR LF lines
-// of comma lists, dictionaries are CR LF lines of key=value.
+// of comma lists, dictionaries are CR LF lines of key=value (text/list_values.h reads and
+// writes them).
 #pragma once
 
 #include "model/entry_table.h"
 #include "model/value.h"
+#include "text/list_values.h"
 
 #include <QHash>
 #include <QString>
@@ -193,21 +195,6 @@ struct VariableLookupCache {
     qsizetype procedureIndex = -1; // the position in the procedure variables, -1 elsewhere
     Variable* variable = nullptr;  // a file or global variable, or none
 };
-
-// The list escape form of array items ("{" "}" "、" "," "，" CR LF) and its decoding.
-QString EscapeListItem(const QString& text);
-QString UnescapeListItem(const QString& text);
-// The dictionary escape form ("{" "}" CR LF) and its decoding.
-QString EscapeDictionaryValue(const QString& text);
-QString UnescapeDictionaryValue(const QString& text);
-// Item decoding as reading an array does it: numeric items are never decoded.
-QString DecodeItem(const QString& item);
-
-// Dictionary lines "key=value" separated by CR LF; keys compared without regard to case.
-std::optional<QString> DictionaryGet(const QString& dictionary, const QString& key);
-// Replaces an existing entry in place or appends a new last line. The key must not be
-// empty (callers report that).
-QString DictionarySet(const QString& dictionary, const QString& key, const QString& value);
 
 // CSV text to a table value: each line a row, fields trimmed and in the list escape form,
 // quoted fields may hold commas (the quotes are removed).

@@ -3,8 +3,6 @@
 #include "runtime/kvs.h"
 #include "text/brackets.h"
 
-#include <array>
-
 namespace kvs {
 namespace {
 
@@ -65,33 +63,6 @@ void MarkParticles(QString& work, const QStringList& particles) {
         marked.append(QStringView(work).mid(restStart));
         work = std::move(marked);
     }
-}
-
-// Positions of the top-level list separators of each kind ("," "、" "，").
-struct SeparatorPositions {
-    std::array<std::vector<qsizetype>, 3> kinds;
-};
-
-SeparatorPositions FindSeparators(QStringView text) {
-    static constexpr char16_t kKinds[3] = {u',', u'、', u'，'};
-    SeparatorPositions out;
-    bool any = false;
-    for (QChar c : text) {
-        if (c == QChar(kKinds[0]) || c == QChar(kKinds[1]) || c == QChar(kKinds[2])) {
-            any = true;
-            break;
-        }
-    }
-    if (!any) return out;
-    // One pass, with the bracket counts of the whole text.
-    detail::BracketState brackets(text, kStandardBrackets);
-    for (qsizetype pos = 0; pos < text.size(); ++pos) {
-        const QChar c = text[pos];
-        brackets.Add(c);
-        for (size_t k = 0; k < 3; ++k)
-            if (c == QChar(kKinds[k]) && !brackets.Inside()) out.kinds[k].push_back(pos);
-    }
-    return out;
 }
 
 } // namespace
@@ -232,20 +203,7 @@ QStringList OrderArgumentsByParticles(const QString& text, const QStringList& pa
         work = work.left(pos) + kSplitMark + p + kSplitMark + work.mid(pos + p.size());
     }
     const qsizetype marks = work.count(kSplitMark);
-    if (marks < count) {
-        QString positional = text;
-        positional.replace(u'、', u',').replace(u'，', u',');
-        QStringList out;
-        qsizetype start = 0;
-        qsizetype pos = FindOutsideBrackets(positional, u",", 0);
-        while (pos >= 0) {
-            out.append(positional.mid(start, pos - start));
-            start = pos + 1;
-            pos = FindOutsideBrackets(positional, u",", start);
-        }
-        out.append(positional.mid(start));
-        return out;
-    }
+    if (marks < count) return SplitPositionalArguments(text);
     // Remove a "、" directly after each mark, then read the pieces.
     QString cleaned;
     cleaned.reserve(work.size());
@@ -263,39 +221,6 @@ QStringList OrderArgumentsByParticles(const QString& text, const QStringList& pa
         }
     }
     return out;
-}
-
-qsizetype FindNextSeparator(QStringView text, qsizetype start, bool allKinds) {
-    qsizetype pos = FindOutsideBrackets(text, u",", start);
-    if (pos >= 0 || !allKinds) return pos;
-    pos = FindOutsideBrackets(text, u"、", start);
-    if (pos >= 0) return pos;
-    return FindOutsideBrackets(text, u"，", start);
-}
-
-QStringList SplitListRaw(const QString& text) {
-    const SeparatorPositions seps = FindSeparators(text);
-    QStringList out;
-    qsizetype start = 0;
-    std::array<size_t, 3> next{};
-    while (true) {
-        qsizetype sep = -1;
-        for (size_t k = 0; k < 3 && sep < 0; ++k) {
-            auto& list = seps.kinds[k];
-            while (next[k] < list.size() && list[next[k]] < start)
-                ++next[k];
-            if (next[k] < list.size()) sep = list[next[k]];
-        }
-        if (sep < 0) break;
-        out.append(text.mid(start, sep - start));
-        start = sep + 1;
-    }
-    out.append(text.mid(start));
-    return out;
-}
-
-QStringList SplitCallArgumentsRaw(const QString& text) {
-    return SplitListRaw(StripEnclosing(text, u'（', u'）'));
 }
 
 } // namespace kvs

@@ -1,8 +1,9 @@
-// Sentence analysis: classifying lines, splitting sentences at their particles, ordering
-// call arguments and cutting comma lists. Nothing is evaluated here.
+// Sentence analysis: classifying lines, splitting sentences at their particles and ordering
+// call arguments (comma lists are cut by text/list_values.h). Nothing is evaluated here.
 #pragma once
 
 #include "model/records.h"
+#include "text/list_values.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,19 +25,9 @@ QStringList ReadMarkedArguments(LineRecord& line, const QStringList& particles);
 // particles than count are found, cuts it at top-level commas (position order).
 QStringList OrderArgumentsByParticles(const QString& text, const QStringList& particles, int count);
 
-// The next list separator after start outside （「［: ","; with allKinds, when the rest
-// holds no ",", the next "、", and when it holds none either, the next "，". -1 if none.
-qsizetype FindNextSeparator(QStringView text, qsizetype start, bool allKinds);
-// The raw pieces of a comma list (no evaluation, no decoding).
-QStringList SplitListRaw(const QString& text);
-
 // Whether evaluation resolves the text as a plain name (a variable of that name, when
 // there is one): not empty, not a number, and without brackets, quotes, blanks, "の",
 // concatenation or operators.
 bool IsPlainName(const QString& text);
-
-// The raw pieces of a function's argument text: an enclosing （） removed, then cut at
-// top-level "," (or "、", or "，", each only when the rest holds none of the former).
-QStringList SplitCallArgumentsRaw(const QString& text);
 
 } // namespace kvs

@@ -7,6 +7,7 @@
 #include "runtime/kvs.h"
 #include "runtime/loader.h"
 #include "text/brackets.h"
+#include "text/list_values.h"
 #include "text/numerics.h"
 
 #include <QDateTime>
@@ -234,8 +235,9 @@ QVariant Kvs::GetSetInfo(const QString& item, const QString& content) {
              return QVariant(JoinedWith(k.SplitList(c, true), kFieldMark));
          }},
         {u"配列"_s, [](Kvs&, const QString& c) {
-             QStringList items;
-             for (const QString& piece : SplitListRaw(c)) items.append(DecodeItem(piece));
+             // An array's items: every kind of separator alike, brackets or not.
+             QStringList items = RawListItems(c);
+             for (QString& item : items) item = DecodeItem(item);
              return QVariant(JoinedWith(items, kFieldMark));
          }},
         {u"コマンドライン"_s, [](Kvs& k, const QString& c) {

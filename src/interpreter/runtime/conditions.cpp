@@ -255,7 +255,7 @@ bool Kvs::EvaluateComparison(const QString& leftValue, const QString& rightText,
         int error = 0;
         const auto regex = Regex::Compile(pattern, {true, false}, &error);
         if (!regex) {
-            ReportError(38, kIconWarning, QString::number(error));
+            ReportError(msg::kRegexInvalid, kIconWarning, QString::number(error));
             return false;
         }
         return regex->Matches(left);
@@ -284,7 +284,7 @@ bool Kvs::ParseComparison(const QString& condition, int defaultCode) {
 
 bool Kvs::Compare(ParsedComparison& parsed) {
     if (!parsed.valid) {
-        ReportError(3, kIconWarning);
+        ReportError(msg::kConditionUnreadable, kIconWarning);
         return false;
     }
     if (parsed.numeric) {

@@ -36,7 +36,8 @@ bool Kvs::BuildIfTable(ProgramRecord& program) {
         Frame& f = frames.back();
         if (f.i >= n) {
             if (f.inside) {
-                ReportError(24, kIconInformation, QString(), QString(), int(f.header + 1));
+                ReportError(msg::kMissingIfEnd, kIconInformation, QString(), QString(),
+                            int(f.header + 1));
                 return false;
             }
             frames.pop_back();
@@ -101,7 +102,7 @@ void Kvs::IfStatement(const QString& object, qint32 lineIndex, qint32 program) {
     const std::shared_ptr<const ParsedIf> held = *cached;
     const ParsedIf& parts = *held;
     if (!parts.hasNara) {
-        ReportError(2, kIconInformation);
+        ReportError(msg::kIfSyntax, kIconInformation);
         return;
     }
 
@@ -137,7 +138,7 @@ void Kvs::IfBlock(bool taken, qint32 first, qint16 depth, qint32 program) {
         if (size_t(program) >= Context.Programs.size()) return;
         ProgramRecord& record = *Context.Programs[size_t(program)];
         if (b < 0 || size_t(b) >= record.Lines.size()) {
-            ReportError(24, kIconInformation);
+            ReportError(msg::kMissingIfEnd, kIconInformation);
             return;
         }
         LineRecord& line = record.Lines[size_t(b)];

@@ -63,6 +63,15 @@ QString Kvs::LocationName() const {
     return QFileInfo(CurrentFileName).fileName();
 }
 
+int Kvs::ReportError(msg::Id id, int icon, const QString& replacement, const QString& word,
+                     int line) {
+    return ShowError(msg::Text(id), msg::Number(id), icon, replacement, word, line);
+}
+
+int Kvs::ReportFilledError(msg::Id id, int icon, std::initializer_list<QStringView> inserts) {
+    return ShowError(msg::Filled(id, inserts), msg::Number(id), icon, QString(), QString(), -1);
+}
+
 int Kvs::ReportError(int number, int icon, const QString& replacement, const QString& word,
                      int line) {
     return ReportErrorText(LookupResource(res::kMessages, QString::number(number)), number, icon,

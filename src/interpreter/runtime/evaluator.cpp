@@ -445,10 +445,9 @@ Value Kvs::EvaluateTerm(TermForm& form) {
         CallProcedure(std::move(procedure), form.args, nullptr, hasArgs ? &form.bound : nullptr);
         return result_.Get();
     }
-    if (hasArgs) ReportError(6, kIconInformation, form.text);
+    if (hasArgs) ReportError(msg::kNoSuchFunctionOrArray, kIconInformation, form.text);
     if (Error.Mode == kErrorReport)
-        ReportErrorText(QStringLiteral("%1は、変数ですが何も保存されていません"), 0, kIconQuestion,
-                        form.text);
+        ReportError(msg::kVariableHoldsNothing, kIconQuestion, form.text);
     return form.text;
 }
 

@@ -73,7 +73,7 @@ bool Kvs::RunFile(const QString& fileName, qint32 flag, bool preserve) {
         CurrentFileName = QCoreApplication::applicationDirPath() + u'/';
     if (!text) {
         if (!preserve) Reset();
-        ReportError(201, kIconError, name);
+        ReportError(msg::kNotFound, kIconError, name);
         if (RunState == kRunning) RunState = kIdle;
         return false;
     }
@@ -171,7 +171,7 @@ void Kvs::RunProgramLines(qint32 programIndex) {
 }
 
 void Kvs::ReportOutOfMemory() {
-    ReportErrorText(QStringLiteral("メモリが不足しています。"), 7, kIconError);
+    ReportError(msg::kOutOfMemory, kIconError);
 }
 
 bool Kvs::CheckTextLength(qint64 length) {
@@ -181,7 +181,7 @@ bool Kvs::CheckTextLength(qint64 length) {
 }
 
 void Kvs::ReportStackExhausted(const QString& word) {
-    ReportErrorText(QStringLiteral("スタック領域が不足しています。"), 28, kIconError, word);
+    ReportError(msg::kStackExhausted, kIconError, word);
 }
 
 bool Kvs::CountLimitedStep() {
@@ -216,7 +216,7 @@ void Kvs::ExecuteLine(LineRecord& line) {
             if (line.Handler && line.Handler->FuncPnt)
                 line.Handler->FuncPnt(line, Context);
             else
-                ReportError(102, kIconInformation, line.Verb);
+                ReportError(msg::kNoSuchSetting, kIconInformation, line.Verb);
             break;
         case kPropertyAssignment:
             if (host_ && line.Verb.startsWith(u"呼び出し元の")) {
@@ -329,7 +329,8 @@ void Kvs::DispatchCommand(LineRecord& line) {
         return;
     }
     if (line.Verb == u"\r") return;
-    ReportError(1, kIconInformation, line.Verb.isEmpty() ? line.Text : line.Verb);
+    ReportError(msg::kUnknownCommand, kIconInformation,
+                line.Verb.isEmpty() ? line.Text : line.Verb);
 }
 
 void Kvs::WaitForEvents() {

@@ -7,6 +7,7 @@
 #include "model/records.h"
 #include "model/text_cache.h"
 #include "model/variables.h"
+#include "resources/messages.h"
 #include "services/host_events.h"
 #include "services/services.h"
 
@@ -275,8 +276,10 @@ public:
     // The phrases of the current line for the given particles (see analysis.h).
     // The line's arguments for these particles (valid until the line is split again).
     const QStringList& GetArguments(LineRecord& line, const QStringList& particles);
-    // Cuts a comma list; items evaluated when asked, then decoded.
+    // Cuts a comma list (SplitListRaw); items evaluated when asked, then decoded.
     QStringList SplitList(const QString& text, bool evaluate);
+    // Cuts a function's argument text (SplitCallArgumentsRaw); pieces evaluated when asked.
+    QStringList SplitCallArguments(const QString& args, bool evaluate);
     // The evaluated pieces of an index: SplitList with evaluation, quicker for one term.
     QStringList IndexPieces(const QString& index);
     // A single whole-number index read without evaluation steps; nullopt when the index
@@ -340,10 +343,21 @@ public:
                         VariableLookupCache* cache = nullptr,
                         VariableLookupCache* indexCache = nullptr);
     void AssignVariable(const QString& name, const QString& value);
+    // True when the key may name a dictionary entry; an empty key is reported.
+    bool CheckDictionaryKey(const QString& key);
     VariableTable& CurrentFileVariables();       // created on first use
     VariableTable* ProcedureVariables = nullptr; // the running procedure's, if any
 
     // ---- Errors and resources
+    // Reports a message of the catalogue (resources/messages.h) under its number: "%1" in
+    // its text becomes the replacement; the word (else the replacement) is the error's word.
+    int ReportError(msg::Id id, int icon, const QString& replacement = QString(),
+                    const QString& word = QString(), int line = -1);
+    // Reports a message whose "%1", "%2"... the reporter fills in (msg::Filled): the report
+    // has no replacement and no word.
+    int ReportFilledError(msg::Id id, int icon, std::initializer_list<QStringView> inserts);
+    // A message by its number in the message table, and a text under a number: for the
+    // numbers and texts that hosts and plugins give.
     int ReportError(int number, int icon, const QString& replacement = QString(),
                     const QString& word = QString(), int line = -1);
     int ReportErrorText(const QString& text, int number, int icon,

@@ -36,8 +36,8 @@ bool RemoveBlockComments(QString& text, Kvs& kvs) {
         const qsizetype close = FindOutsideBrackets(text, u"*/", open + 2);
         if (close < 0) {
             const int line = int(CountOccurrences(QStringView(text).left(open), kCrLf)) + 1;
-            kvs.ReportErrorText(QStringLiteral("コメントの終了記号「*/」がありません。"), 999,
-                                kIconInformation, QString(), QStringLiteral("/*"), line);
+            kvs.ReportError(msg::kCommentNotClosed, kIconInformation, QString(),
+                            QStringLiteral("/*"), line);
             return false;
         }
         const QString comment = text.mid(open, close + 2 - open);
@@ -120,10 +120,9 @@ void PreprocessLines(QStringList& lines, Kvs& kvs) {
         } else if (!line.isEmpty()) {
             const qsizetype balance = ParenthesisBalance(line);
             if (balance != 0) {
-                const QString text = balance > 0 ? QStringLiteral("）が%1ヶ所不足しています")
-                                                 : QStringLiteral("（が%1ヶ所不足しています");
-                kvs.ReportErrorText(text, 0, kIconInformation, QString::number(qAbs(balance)),
-                                    QString(), int(i + 1));
+                kvs.ReportError(
+                    balance > 0 ? msg::kCloseParenthesesMissing : msg::kOpenParenthesesMissing,
+                    kIconInformation, QString::number(qAbs(balance)), QString(), int(i + 1));
                 return;
             }
         }

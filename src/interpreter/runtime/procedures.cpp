@@ -4,6 +4,7 @@
 #include "runtime/kvs.h"
 #include "runtime/loader.h"
 #include "text/brackets.h"
+#include "text/list_values.h"
 #include "text/numerics.h"
 
 #include <QFileInfo>
@@ -17,10 +18,8 @@ using Parameter = ProcedureParameter;
 
 // Parses a parameter list; false when an unmarked ［］ item follows a positional item.
 bool ParseParameters(const QString& list, std::vector<Parameter>& out) {
-    QString text = list;
-    text.replace(u'、', u',').replace(u'，', u',');
     bool previousPositional = false;
-    for (const QString& raw : text.split(u',')) {
+    for (const QString& raw : RawListItems(list)) {
         const QString item = TrimBlanks(raw);
         if (item.isEmpty()) continue;
         Parameter p;
@@ -87,9 +86,7 @@ bool ValidateName(Kvs& kvs, const QString& text, int mode, bool allowNumeric,
         if (forbidden.contains(c)) invalid = true;
     if (!allowNumeric && num::IsNumeric(text)) invalid = true;
     if (invalid && !label.isEmpty())
-        kvs.ReportErrorText(label + QStringLiteral("には、指定できない文字が含まれています。\\n") +
-                                text,
-                            999, kIconWarning);
+        kvs.ReportFilledError(msg::kNameHasForbiddenCharacters, kIconWarning, {label, text});
     return invalid;
 }
 
@@ -105,8 +102,7 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
         QString params;
         const qsizetype open = name.indexOf(u'（');
         if (open >= 0) {
-            params = StripEnclosing(name.mid(open), u'（', u'）');
-            params.replace(u'、', u',').replace(u'，', u',');
+            params = NormaliseSeparators(StripEnclosing(name.mid(open), u'（', u'）'));
             name = name.left(open);
         }
         name = TrimBlanks(name);
@@ -167,9 +163,7 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
     const bool copyBack = entry.Name.startsWith(u'!');
     if (!entry.Value.isEmpty()) {
         if (!entry.ParametersValid) {
-            ReportErrorText(
-                QStringLiteral("手順の（ ）で囲まれた必要な情報の指定が正しくありません。"), 99,
-                kIconWarning);
+            ReportError(msg::kProcedureParametersInvalid, kIconWarning);
             GiveBackTable(std::move(locals));
             return true;
         }
@@ -192,14 +186,8 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
                 named[i] = true;
         }
     } else if (commandLine ? commandLine->WorkText.contains(kSplitMark) : !argumentText.isEmpty()) {
-        const QString kind = commandLine ? QStringLiteral("命令") : QStringLiteral("関数");
-        ReportErrorText(
-            QStringLiteral("オリジナル") + kind +
-                QStringLiteral("「%1」は、必要な情報(引数)が定義されていません。\\nオリジナル") +
-                kind +
-                QStringLiteral("に情報を指定したい場合は、手順名の後に（ "
-                               "）を使って必要な情報を指定してください。"),
-            999, kIconWarning, name());
+        ReportError(commandLine ? msg::kCommandTakesNoArguments : msg::kFunctionTakesNoArguments,
+                    kIconWarning, name());
         GiveBackTable(std::move(locals));
         return true;
     }
@@ -237,8 +225,7 @@ std::shared_ptr<const BoundArguments> Kvs::BindArguments(std::shared_ptr<const P
             static const QStringList kWo{QStringLiteral("を")};
             text = GetArguments(*commandLine, kWo)[0];
         }
-        text.replace(u'、', u',').replace(u'，', u',');
-        for (const QString& piece : SplitListRaw(text))
+        for (const QString& piece : SplitPositionalArguments(text))
             phrases.append(TrimBlanks(piece));
     } else if (commandLine) {
         phrases = GetArguments(*commandLine, entry.Particles);

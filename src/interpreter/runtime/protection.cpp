@@ -68,8 +68,7 @@ void Kvs::LoadProtection() {
         const char16_t c = key[i].unicode();
         if (c >= u'0' && c <= u'9') ProtectionGroups[c - u'0'] = true;
     }
-    if (!ProtectionKeyValid(key))
-        ReportErrorText(QStringLiteral("保護機能の設定が壊れています。"), 0, kIconInformation);
+    if (!ProtectionKeyValid(key)) ReportError(msg::kProtectionSettingsBroken, kIconInformation);
 }
 
 bool Kvs::CheckProtection(int group) {
@@ -78,15 +77,13 @@ bool Kvs::CheckProtection(int group) {
     QString statement = LastStatement.Text;
     statement.remove(kSplitMark);
     if (!blocked && ProtectionGroups[4]) {
-        const QString question = QStringLiteral("システムに影響を及ぼす可能性がある命令を実行しよう"
-                                                "としています。\rこの命令を実行しますか？\r") +
-                                 statement;
+        const QString question = msg::Filled(msg::kConfirmSystemCommand, {statement});
         const int answer = Desktop().MessageBox(question, kButtonsYesNo | kIconWarning,
                                                 ProgramTitle, DesktopService::BoxKind::Message);
         if (answer == kAnswerNo) blocked = true;
     }
     if (!blocked) return true;
-    ReportError(99, kIconError, statement);
+    ReportError(msg::kProtected, kIconError, statement);
     return false;
 }
 

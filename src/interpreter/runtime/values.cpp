@@ -4,64 +4,10 @@
 #include "runtime/analysis.h"
 #include "runtime/kvs.h"
 #include "text/brackets.h"
+#include "text/list_values.h"
 #include "text/numerics.h"
 
 namespace kvs {
-namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-inline bool IsListSeparator(QChar c) {
-    return c == u',' || c == u'、' || c == u'，';
-}
-
-// Number of items of a list value: an empty value has none.
-qsizetype ItemCount(const QString& value, qsizetype separators) {
-    return value.isEmpty() ? 0 : separators + 1;
-}
-
-// Item n (1-based) of a list given its separator positions; empty past the end.
-QString ItemAt(const QString& value, const std::vector<qsizetype>& seps, qint64 n) {
-    const qsizetype count = ItemCount(value, qsizetype(seps.size()));
-    if (n < 1 || n > count) return QString();
-    const qsizetype start = n == 1 ? 0 : seps[size_t(n - 2)] + 1;
-    const qsizetype end = size_t(n - 1) < seps.size() ? seps[size_t(n - 1)] : value.size();
-    return value.mid(start, end - start);
-}
-
-std::vector<qsizetype> SeparatorsOf(const QString& value) {
-    std::vector<qsizetype> seps;
-    for (qsizetype i = 0; i < value.size(); ++i)
-        if (IsListSeparator(value[i])) seps.push_back(i);
-    return seps;
-}
-
-// "、" and "，" become "," (an array's separators after an element was written).
-QString NormaliseSeparators(const QString& value) {
-    if (!value.contains(u'、') && !value.contains(u'，')) return value;
-    QString out = value;
-    out.replace(u'、', u',').replace(u'，', u',');
-    return out;
-}
-
-// The list with item n (1-based, n >= 1) replaced; extended with empty items.
-QString ReplaceItem(const QString& list, qint64 n, const QString& item) {
-    const QString value = NormaliseSeparators(list);
-    const std::vector<qsizetype> seps = SeparatorsOf(value);
-    const qsizetype count = ItemCount(value, qsizetype(seps.size()));
-    if (n > count) {
-        QString out = value;
-        if (count > 0) out.append(u',');
-        out.append(QString(qsizetype(n - count - 1), u','));
-        out.append(item);
-        return out;
-    }
-    const qsizetype start = n == 1 ? 0 : seps[size_t(n - 2)] + 1;
-    const qsizetype end = size_t(n - 1) < seps.size() ? seps[size_t(n - 1)] : value.size();
-    return value.left(start) + item + value.mid(end);
-}
-
-} // namespace
 
 std::optional<qint64> Kvs::QuickIndex(const QString& index, VariableLookupCache* cache) {
     // A plain variable or a number of plain digits, without separators or brackets.
@@ -81,7 +27,7 @@ std::optional<qint64> Kvs::QuickIndex(const QString& index, VariableLookupCache*
 QStringList Kvs::IndexPieces(const QString& index) {
     // The common index is one term without separators: no list to cut.
     for (QChar c : index)
-        if (c == u',' || c == u'、' || c == u'，') return SplitList(index, true);
+        if (IsListSeparator(c)) return SplitList(index, true);
     if (IsPlainName(index))
         if (const Variable* v = FindVariable(index)) return {DecodeItem(v->Text())};
     return {DecodeItem(EvaluateValue(index))};
@@ -149,7 +95,7 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
     // QuickIndex runs no script code, so the variable is still the one just read.
     if (var)
         if (const auto n = QuickIndex(index, indexCache); n && *n >= 1)
-            return DecodeItem(ItemAt(value, var->Separators(), *n));
+            return DecodeItem(RawListItem(value, var->Separators(), *n));
     // Evaluating the index may run code that changes or removes the variable: its caches
     // serve only while nothing changed.
     const quint64 epoch = Scopes.Epoch();
@@ -168,28 +114,25 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
     if (pieces.size() == 1) {
         if (n == 0) return value;
         if (n < 0) {
-            ReportError(37, kIconInformation);
+            ReportError(msg::kNegativeIndex, kIconInformation);
             return QString();
         }
-        if (unchanged()) return DecodeItem(ItemAt(value, var->Separators(), n));
-        return DecodeItem(ItemAt(value, SeparatorsOf(value), n));
+        if (unchanged()) return DecodeItem(RawListItem(value, var->Separators(), n));
+        return ListItem(value, n);
     }
     if (n < 0) {
-        ReportError(37, kIconInformation);
+        ReportError(msg::kNegativeIndex, kIconInformation);
         return QString();
     }
     if (n == 0) return QString();
-    const QStringList rows = value.split(kCrLf);
-    if (n > rows.size()) return QString();
-    const QString row = rows[qsizetype(n - 1)];
     const auto col = num::ParseNumber(pieces[1]);
     const qint64 c = col ? num::ToInt64(*col).value_or(-1) : 0;
-    if (c == 0) return row;
-    if (c < 0) {
-        ReportError(37, kIconInformation);
+    // A row past the end gives empty before its column is looked at.
+    if (c < 0 && TableRow(value, n)) {
+        ReportError(msg::kNegativeIndex, kIconInformation);
         return QString();
     }
-    return DecodeItem(ItemAt(row, SeparatorsOf(row), c));
+    return TableCell(value, n, c);
 }
 
 void Kvs::AssignVariable(const QString& name, const QString& value) {
@@ -225,7 +168,8 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
     IndexedTarget& indexed = parsed != indexedTargets_.end() ? parsed->second : uncached;
     if (indexed.indexed) {
         target = indexed.base;
-        if (indexed.missingClose) ReportError(23, kIconInformation, name);
+        if (indexed.missingClose)
+            ReportError(msg::kMissingCloseParenthesis, kIconInformation, name);
         const QString index = indexed.index;
         Variable* var = FindVariable(target, indexed.lookup);
         // Read only where needed: holding a copy of the text would make an append copy it.
@@ -239,16 +183,12 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                                               : num::ParseNumber(pieces[0]);
         if (!first) {
             const QString key = EvaluateValue(index);
-            if (key.isEmpty()) {
-                ReportErrorText(QStringLiteral("辞書の名前を空にすることはできません。"), 999,
-                                kIconInformation);
-                return;
-            }
+            if (!CheckDictionaryKey(key)) return;
             stored = DictionarySet(current(), key, value);
         } else {
             const qint64 n = num::ToInt64(*first).value_or(-1);
             if (n < 0) {
-                ReportError(37, kIconInformation);
+                ReportError(msg::kNegativeIndex, kIconInformation);
                 return;
             }
             if (!CheckTextLength(n)) return;
@@ -261,46 +201,28 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                     // Appending to the end of a list grows the value in place.
                     if (var && !var->HasWideSeparators()) {
                         const qsizetype count =
-                            ItemCount(var->Text(), qsizetype(var->Separators().size()));
+                            ListItemCount(var->Text(), qsizetype(var->Separators().size()));
                         if (n > count) {
                             std::vector<qsizetype> added;
-                            QString& text = var->TextForAppend();
-                            if (count > 0) {
-                                added.push_back(text.size());
-                                text.append(u',');
-                            }
-                            for (qint64 k = count + 1; k < n; ++k) {
-                                added.push_back(text.size());
-                                text.append(u',');
-                            }
-                            text.append(item);
+                            AppendListItem(var->TextForAppend(), count, n, item, &added);
                             var->AppendedInPlace(added);
                             return;
                         }
                     }
-                    stored = ReplaceItem(current(), n, item);
+                    stored = SetRawListItem(current(), n, item);
                 }
             } else {
                 const auto col = num::ParseNumber(pieces[1]);
                 const qint64 c = col ? num::ToInt64(*col).value_or(-1) : 0;
                 if (c < 0) {
-                    ReportError(37, kIconInformation);
+                    ReportError(msg::kNegativeIndex, kIconInformation);
                     return;
                 }
                 if (!CheckTextLength(c)) return;
-                if (n == 0) {
-                    stored = value;
-                } else {
-                    if (!CheckTextLength(2 * n + c + value.size() + (var ? var->Text().size() : 0)))
-                        return;
-                    const QString whole = current();
-                    QStringList rows = whole.isEmpty() ? QStringList() : whole.split(kCrLf);
-                    while (rows.size() < n)
-                        rows.append(QString());
-                    QString& row = rows[qsizetype(n - 1)];
-                    row = c == 0 ? value : ReplaceItem(row, c, EscapeListItem(value));
-                    stored = rows.join(kCrLf);
-                }
+                if (n != 0 &&
+                    !CheckTextLength(2 * n + c + value.size() + (var ? var->Text().size() : 0)))
+                    return;
+                stored = SetTableCell(current(), n, c, value);
             }
         }
     } else if (name.contains(u'の')) {
@@ -311,11 +233,7 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
             Variable* var = FindVariable(prefix);
             if (!var && !rest.startsWith(u'「') && !rest.startsWith(u'［')) continue;
             const QString key = EvaluateValue(rest);
-            if (key.isEmpty()) {
-                ReportErrorText(QStringLiteral("辞書の名前を空にすることはできません。"), 999,
-                                kIconInformation);
-                return;
-            }
+            if (!CheckDictionaryKey(key)) return;
             stored = DictionarySet(var ? var->Text() : QString(), key, value);
             target = prefix;
             break;
@@ -345,7 +263,7 @@ void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
             if (quoted || num::IsNumeric(rest)) {
                 line.AppendForm = 1;
                 line.AppendText = EvaluateValue(rest);
-                line.AppendSeparators = SeparatorsOf(line.AppendText);
+                line.AppendSeparators = ListSeparators(line.AppendText);
             }
         }
     }
@@ -386,6 +304,20 @@ QStringList Kvs::SplitList(const QString& text, bool evaluate) {
     return items;
 }
 
+QStringList Kvs::SplitCallArguments(const QString& args, bool evaluate) {
+    QStringList pieces = SplitCallArgumentsRaw(args);
+    if (evaluate)
+        for (QString& piece : pieces)
+            piece = EvaluateValue(piece);
+    return pieces;
+}
+
+bool Kvs::CheckDictionaryKey(const QString& key) {
+    if (!key.isEmpty()) return true;
+    ReportError(msg::kEmptyDictionaryKey, kIconInformation);
+    return false;
+}
+
 const QStringList& Kvs::GetArguments(LineRecord& line, const QStringList& particles) {
     SplitByParticles(line, particles);
     return line.Arguments;
@@ -411,9 +343,7 @@ QString Kvs::CallFunction(const QString& name, bool* notFound, const QString& ar
     }
     if (OverflowRaised) {
         OverflowRaised = false;
-        ReportErrorText(QStringLiteral("有効桁数をオーバーしています。\\n整数のみ指定可能な場合は10"
-                                       "桁、小数は15桁まで有効です"),
-                        90, kIconWarning);
+        ReportError(msg::kTooManyDigits, kIconWarning);
     }
     return result;
 }

@@ -3,6 +3,8 @@
 // the names each time. Every default answers as a host without objects does.
 #pragma once
 
+#include "resources/messages.h"
+
 #include <QString>
 
 namespace kvs {
@@ -94,7 +96,7 @@ public:
         (void)keys;
         (void)target;
         (void)raw;
-        error = QStringLiteral("キーを送る画面がありません。");
+        error = msg::Text(msg::kNoScreenForKeys);
         return false;
     }
 

@@ -1,5 +1,6 @@
 #include "standalone/standalone.h"
 
+#include "resources/messages.h"
 #include "text/script_files.h"
 
 #include <QDir>
@@ -186,18 +187,17 @@ ExtractedFiles& Extracted() {
     return state;
 }
 
-const QString kExtractFailed = u"添付されたファイルの展開に失敗しました。"_s;
-
 QString SizeFailedMessage() {
-    return u"サイズの取得に失敗しました。"_s + u'\r' + kExtractFailed;
+    return msg::Text(msg::kAttachedSizeUnreadable) + u'\r' +
+           msg::Text(msg::kAttachedFilesNotExtracted);
 }
 
 QString DamagedMessage() {
-    return u"実行可能ファイルのデータが壊れています。"_s + u'\r' + kExtractFailed;
+    return msg::Text(msg::kProgramDataDamaged) + u'\r' + msg::Text(msg::kAttachedFilesNotExtracted);
 }
 
 QString NotWrittenMessage(const QString& target) {
-    return u"「"_s + target + u"」が展開できませんでした。"_s;
+    return msg::Filled(msg::kAttachedFileNotWritten, {target});
 }
 
 constexpr qint64 kCopyPiece = 64 * 1024;

@@ -1,5 +1,5 @@
-// Sentence analysis: line classification, particle splitting, argument ordering, comma
-// lists and the bracket utilities they rest on.
+// Sentence analysis: line classification, particle splitting, argument ordering and the
+// bracket utilities they rest on.
 #include "commands/command_handlers.h"
 #include "runtime/analysis.h"
 #include "text/brackets.h"
@@ -352,73 +352,6 @@ TEST(OrderArgumentsByParticles, AnOccurrenceAlreadyTakenIsSkipped) {
 TEST(OrderArgumentsByParticles, TargetParticle) {
     EXPECT_EQ(OrderArgumentsByParticles(u"「x」をAに"_s, {u"を"_s, u"に"_s}, 2),
               (QStringList{u"「x」"_s, u"A"_s}));
-}
-
-// --- comma lists --------------------------------------------------------------------------
-
-TEST(FindNextSeparator, KindsAreTriedInOrderOverTheRest) {
-    struct Case {
-        QString text;
-        qsizetype start;
-        bool allKinds;
-        qsizetype expected;
-    };
-    const Case cases[] = {
-        {u"a,b、c"_s, 0, true, 1},
-        {u"a、b，c"_s, 0, true, 1},
-        {u"a，b"_s, 0, true, 1},
-        // A later "," wins over an earlier "、"; a later "、" over an earlier "，".
-        {u"a、b,c"_s, 0, true, 3},
-        {u"a，b、c"_s, 0, true, 3},
-        // Only "," unless all kinds are allowed.
-        {u"a、b"_s, 0, false, -1},
-        {u"a，b,c"_s, 0, false, 3},
-        // Brackets protect.
-        {u"「a,b」,c"_s, 0, true, 5},
-        {u"（a,b）、c"_s, 0, true, 5},
-        {u"［a、b］"_s, 0, true, -1},
-        // From a start position.
-        {u"a,b,c"_s, 2, true, 3},
-        {u"a,b、c"_s, 2, true, 3},
-        {u"abc"_s, 0, true, -1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text.toStdString() + " from " + std::to_string(c.start));
-        EXPECT_EQ(FindNextSeparator(c.text, c.start, c.allKinds), c.expected);
-    }
-}
-
-TEST(SplitListRaw, CutsAtTheSeparatorsOfTheRest) {
-    struct Case {
-        QString text;
-        QStringList expected;
-    };
-    const Case cases[] = {
-        {u"a,b,c"_s, {u"a"_s, u"b"_s, u"c"_s}},
-        {u"a、b、c"_s, {u"a"_s, u"b"_s, u"c"_s}},
-        {u"a，b"_s, {u"a"_s, u"b"_s}},
-        // The rest after "a" holds a ",": "、" before it is no separator.
-        {u"a、b,c"_s, {u"a、b"_s, u"c"_s}},
-        // The rest after the "," holds none: its "、" separates.
-        {u"a,b、c"_s, {u"a"_s, u"b"_s, u"c"_s}},
-        {u"a,,b"_s, {u"a"_s, QString(), u"b"_s}},
-        {u"「a,b」,（1、2）"_s, {u"「a,b」"_s, u"（1、2）"_s}},
-        {u"x"_s, {u"x"_s}},
-        {QString(), {QString()}},
-        // An unbalanced bracket protects nothing.
-        {u"「a,b"_s, {u"「a"_s, u"b"_s}},
-        // Pieces are not trimmed.
-        {u" a , b"_s, {u" a "_s, u" b"_s}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(SplitListRaw(c.text), c.expected);
-    }
-}
-
-TEST(SplitCallArgumentsRaw, RemovesOneEnclosingPairFirst) {
-    EXPECT_EQ(SplitCallArgumentsRaw(u"（a,b）"_s), (QStringList{u"a"_s, u"b"_s}));
-    EXPECT_EQ(SplitCallArgumentsRaw(u"a,（b,c）"_s), (QStringList{u"a"_s, u"（b,c）"_s}));
 }
 
 // --- bracket utilities --------------------------------------------------------------------

@@ -109,6 +109,7 @@ TEST_F(Host, InformationServiceItems) {
         {u"分割"_s, u"A（Bの）のCのD"_s, u"A（Bの）\tC\tD"_s},
         {u"カンマ"_s, u"1,「a,b」,名前"_s, u"1\u0001a,b\u0001花子"_s},
         {u"配列"_s, u"x、y、z"_s, u"x\u0001y\u0001z"_s},
+        {u"配列"_s, u"a、「b,c」，d{**}e"_s, u"a\u0001「b\u0001c」\u0001d,e"_s},
         {u"命令解析"_s, u"AをBに\tを,に"_s, u"A\u0001B"_s},
         {u"処理状況"_s, QString(), u"0"_s},
         {u"チェック"_s, QString(), u"true"_s},

@@ -1,5 +1,4 @@
-// Value encodings (list and dictionary escape forms, dictionaries, CSV), colours, the
-// resource tables and the loader's preprocessing.
+// CSV tables, colours, the resource tables and the loader's preprocessing.
 #include "core/interpreter.h"
 #include "model/variables.h"
 #include "resources/resource_lookup.h"
@@ -15,99 +14,6 @@ namespace {
 
 using namespace kvs;
 using namespace Qt::Literals::StringLiterals;
-
-// --- escape forms -------------------------------------------------------------------------
-
-TEST(ListEscape, EncodesEverySeparatorAndBrace) {
-    struct Case {
-        QString text;
-        QString escaped;
-    };
-    const Case cases[] = {
-        {u"plain"_s, u"plain"_s},
-        {QString(), QString()},
-        {u"{a,b}"_s, u"{[}a{**}b{]}"_s},
-        {u"x、y，z"_s, u"x{//}y{*/}z"_s},
-        {u"a\r\nb"_s, u"a{*n}b"_s},
-        // Only CR LF is a line break; a lone CR or LF stays.
-        {u"a\rb\nc"_s, u"a\rb\nc"_s},
-        // Text that looks like a code is itself escaped.
-        {u"{**}"_s, u"{[}**{]}"_s},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(EscapeListItem(c.text), c.escaped);
-        EXPECT_EQ(UnescapeListItem(c.escaped), c.text);
-    }
-}
-
-TEST(ListEscape, DecodesEveryCode) {
-    EXPECT_EQ(UnescapeListItem(u"a{**}b{//}c{*/}d{*n}e{[}{]}"_s), u"a,b、c，d\r\ne{}"_s);
-    // Braces that are no code stay.
-    EXPECT_EQ(UnescapeListItem(u"{x}{"_s), u"{x}{"_s);
-    EXPECT_EQ(DecodeItem(u"a{**}b"_s), u"a,b"_s);
-    EXPECT_EQ(DecodeItem(u"12"_s), u"12"_s);
-}
-
-TEST(ListEscape, RoundTripsAwkwardTexts) {
-    const QString texts[] = {u"{[}"_s,          u"}{"_s,       u"{*n}\r\n"_s, u"、、,,，，"_s,
-                             u"{//}{**}{*/}"_s, u"\r\n\r\n"_s, u"{{}}"_s};
-    for (const QString& t : texts) {
-        SCOPED_TRACE(t.toStdString());
-        const QString escaped = EscapeListItem(t);
-        EXPECT_FALSE(escaped.contains(u',') || escaped.contains(u'、') || escaped.contains(u'，') ||
-                     escaped.contains(u"\r\n"_s));
-        EXPECT_EQ(UnescapeListItem(escaped), t);
-    }
-}
-
-TEST(DictionaryEscape, EncodesBracesAndLineBreaksOnly) {
-    EXPECT_EQ(EscapeDictionaryValue(u"{a,b}\r\n、"_s), u"{[}a,b{]}{*n}、"_s);
-    EXPECT_EQ(UnescapeDictionaryValue(u"{[}a,b{]}{*n}、"_s), u"{a,b}\r\n、"_s);
-    // The list codes are not dictionary codes.
-    EXPECT_EQ(UnescapeDictionaryValue(u"{**}{//}"_s), u"{**}{//}"_s);
-    for (const QString& t : {u"{*n}"_s, u"}}\r\n{"_s, u"a=b"_s}) {
-        SCOPED_TRACE(t.toStdString());
-        EXPECT_EQ(UnescapeDictionaryValue(EscapeDictionaryValue(t)), t);
-    }
-}
-
-// --- dictionaries -------------------------------------------------------------------------
-
-TEST(Dictionary, GetFindsTheKeyWithoutRegardToCase) {
-    const QString d = u"a=1\r\nB=2\r\nc=x{*n}y{[}\r\nk=a=b\r\nab=9"_s;
-    struct Case {
-        QString key;
-        std::optional<QString> value;
-    };
-    const Case cases[] = {
-        {u"a"_s, u"1"_s},   {u"b"_s, u"2"_s},  {u"B"_s, u"2"_s},       {u"c"_s, u"x\r\ny{"_s},
-        {u"k"_s, u"a=b"_s}, {u"ab"_s, u"9"_s}, {u"d"_s, std::nullopt}, {u"a=1"_s, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.key.toStdString());
-        EXPECT_EQ(DictionaryGet(d, c.key), c.value);
-    }
-    EXPECT_EQ(DictionaryGet(QString(), u"a"_s), std::nullopt);
-    // A key with an empty value is found.
-    EXPECT_EQ(DictionaryGet(u"e=\r\nf=1"_s, u"e"_s), std::optional<QString>(QString()));
-}
-
-TEST(Dictionary, SetReplacesInPlaceOrAppends) {
-    const QString d = u"a=1\r\nb=2\r\nc=3"_s;
-    EXPECT_EQ(DictionarySet(d, u"b"_s, u"9"_s), u"a=1\r\nb=9\r\nc=3"_s);
-    EXPECT_EQ(DictionarySet(d, u"a"_s, u"0"_s), u"a=0\r\nb=2\r\nc=3"_s);
-    EXPECT_EQ(DictionarySet(d, u"c"_s, QString()), u"a=1\r\nb=2\r\nc="_s);
-    EXPECT_EQ(DictionarySet(d, u"d"_s, u"4"_s), u"a=1\r\nb=2\r\nc=3\r\nd=4"_s);
-    EXPECT_EQ(DictionarySet(QString(), u"k"_s, u"v"_s), u"k=v"_s);
-    EXPECT_EQ(DictionarySet(QString(), u"k"_s, u"x{y}\r\nz"_s), u"k=x{[}y{]}{*n}z"_s);
-    // Replacing with a different letter case keeps a single entry.
-    const QString replaced = DictionarySet(d, u"B"_s, u"7"_s);
-    EXPECT_EQ(replaced.count(u"\r\n"_s), 2);
-    EXPECT_EQ(DictionaryGet(replaced, u"b"_s), std::optional<QString>(u"7"_s));
-    // A key that only begins like another one is a new key.
-    EXPECT_EQ(DictionarySet(u"ab=1"_s, u"a"_s, u"2"_s), u"ab=1\r\na=2"_s);
-}
 
 // --- CSV ----------------------------------------------------------------------------------
 
@@ -271,6 +177,24 @@ TEST(Resources, MissingKeysAndTables) {
     EXPECT_EQ(LookupResource(999, u"a"_s), QString());
     EXPECT_EQ(LookupResourceNumber(999, u"a"_s), -1);
     EXPECT_EQ(LookupResource(106, u"13"_s), QString());
+}
+
+TEST(Messages, EveryIdHasATextAndTableMessagesANumberOfTheTable) {
+    for (int i = 0; i < int(msg::kCount); ++i) {
+        const auto id = msg::Id(i);
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(msg::Text(id).isEmpty());
+        if (id < msg::kOutOfMemory) {
+            EXPECT_TRUE(HasResource(106, QString::number(msg::Number(id))));
+        }
+    }
+}
+
+TEST(Messages, FilledReplacesEachPlaceholderOnce) {
+    // An insert's own "%1" stays as it is.
+    EXPECT_EQ(msg::Filled(msg::kNameHasForbiddenCharacters, {u"手順名", u"a%1b"}),
+              u"手順名には、指定できない文字が含まれています。\\na%1b"_s);
+    EXPECT_EQ(msg::Filled(msg::kAlreadyDeclared, {}), u"%1は、すでに利用されています。"_s);
 }
 
 // --- loading a program --------------------------------------------------------------------

@@ -1,0 +1,327 @@
+#include "text/list_values.h"
+
+#include "text/brackets.h"
+#include "text/numerics.h"
+
+#include <array>
+
+namespace kvs {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr char16_t kSeparatorKinds[3] = {u',', u'、', u'，'};
+
+// Positions of the separators of each kind outside brackets, in one pass.
+struct SeparatorPositions {
+    std::array<std::vector<qsizetype>, 3> kinds;
+};
+
+SeparatorPositions FindSeparators(QStringView text) {
+    SeparatorPositions out;
+    bool any = false;
+    for (QChar c : text) {
+        if (IsListSeparator(c)) {
+            any = true;
+            break;
+        }
+    }
+    if (!any) return out;
+    // The bracket counts are those of the whole text.
+    detail::BracketState brackets(text, kStandardBrackets);
+    for (qsizetype pos = 0; pos < text.size(); ++pos) {
+        const QChar c = text[pos];
+        brackets.Add(c);
+        for (size_t k = 0; k < 3; ++k)
+            if (c == QChar(kSeparatorKinds[k]) && !brackets.Inside()) out.kinds[k].push_back(pos);
+    }
+    return out;
+}
+
+} // namespace
+
+qsizetype FindNextSeparator(QStringView text, qsizetype start, bool allKinds) {
+    qsizetype pos = FindOutsideBrackets(text, u",", start);
+    if (pos >= 0 || !allKinds) return pos;
+    pos = FindOutsideBrackets(text, u"、", start);
+    if (pos >= 0) return pos;
+    return FindOutsideBrackets(text, u"，", start);
+}
+
+QStringList SplitListRaw(const QString& text) {
+    const SeparatorPositions seps = FindSeparators(text);
+    QStringList out;
+    qsizetype start = 0;
+    std::array<size_t, 3> next{};
+    while (true) {
+        // The first kind that still occurs in the rest decides.
+        qsizetype sep = -1;
+        for (size_t k = 0; k < 3 && sep < 0; ++k) {
+            auto& list = seps.kinds[k];
+            while (next[k] < list.size() && list[next[k]] < start)
+                ++next[k];
+            if (next[k] < list.size()) sep = list[next[k]];
+        }
+        if (sep < 0) break;
+        out.append(text.mid(start, sep - start));
+        start = sep + 1;
+    }
+    out.append(text.mid(start));
+    return out;
+}
+
+QStringList SplitCallArgumentsRaw(const QString& text) {
+    return SplitListRaw(StripEnclosing(text, u'（', u'）'));
+}
+
+QStringList SplitPositionalArguments(const QString& text) {
+    return SplitListRaw(NormaliseSeparators(text));
+}
+
+QString EscapeListItem(const QString& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'{' || c == u'}' || IsListSeparator(c) || c == u'\r') break;
+    }
+    if (i == n) return text;
+    QString out = text.left(i);
+    out.reserve(n + 8);
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        switch (c.unicode()) {
+        case u'{':
+            out.append(u"{[}");
+            break;
+        case u'}':
+            out.append(u"{]}");
+            break;
+        case u'、':
+            out.append(u"{//}");
+            break;
+        case u',':
+            out.append(u"{**}");
+            break;
+        case u'，':
+            out.append(u"{*/}");
+            break;
+        case u'\r':
+            if (i + 1 < n && text[i + 1] == u'\n') {
+                out.append(u"{*n}");
+                ++i;
+            } else {
+                out.append(c);
+            }
+            break;
+        default:
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+namespace {
+// Decodes "{...}" codes from a table of (code, replacement).
+struct EscapeCode {
+    QStringView code;
+    QStringView text;
+};
+constexpr EscapeCode kListCodes[] = {{u"{[}", u"{"},  {u"{]}", u"}"},   {u"{//}", u"、"},
+                                     {u"{**}", u","}, {u"{*/}", u"，"}, {u"{*n}", u"\r\n"}};
+constexpr EscapeCode kDictionaryCodes[] = {{u"{[}", u"{"}, {u"{]}", u"}"}, {u"{*n}", u"\r\n"}};
+
+template <size_t N> QString Unescape(const QString& text, const EscapeCode (&codes)[N]) {
+    qsizetype i = text.indexOf(u'{');
+    if (i < 0) return text;
+    QString out = text.left(i);
+    out.reserve(text.size());
+    const QStringView view(text);
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c == u'{') {
+            bool matched = false;
+            for (const EscapeCode& e : codes) {
+                if (view.mid(i).startsWith(e.code)) {
+                    out.append(e.text);
+                    i += e.code.size();
+                    matched = true;
+                    break;
+                }
+            }
+            if (matched) continue;
+        }
+        out.append(c);
+        ++i;
+    }
+    return out;
+}
+} // namespace
+
+QString UnescapeListItem(const QString& text) {
+    return Unescape(text, kListCodes);
+}
+
+QString DecodeItem(const QString& item) {
+    if (!item.contains(u'{') || num::IsNumeric(item)) return item;
+    return UnescapeListItem(item);
+}
+
+QString EscapeDictionaryValue(const QString& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'{' || c == u'}' || c == u'\r') break;
+    }
+    if (i == n) return text;
+    QString out = text.left(i);
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'{')
+            out.append(u"{[}");
+        else if (c == u'}')
+            out.append(u"{]}");
+        else if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
+            out.append(u"{*n}");
+            ++i;
+        } else
+            out.append(c);
+    }
+    return out;
+}
+
+QString UnescapeDictionaryValue(const QString& text) {
+    return Unescape(text, kDictionaryCodes);
+}
+
+QString NormaliseSeparators(const QString& value) {
+    if (!value.contains(u'、') && !value.contains(u'，')) return value;
+    QString out = value;
+    out.replace(u'、', u',').replace(u'，', u',');
+    return out;
+}
+
+std::vector<qsizetype> ListSeparators(QStringView value) {
+    std::vector<qsizetype> positions;
+    const QChar* data = value.data();
+    for (qsizetype i = 0, n = value.size(); i < n; ++i)
+        if (IsListSeparator(data[i])) positions.push_back(i);
+    return positions;
+}
+
+QStringList RawListItems(const QString& value) {
+    if (value.isEmpty()) return QStringList();
+    return NormaliseSeparators(value).split(u',');
+}
+
+QString ListItem(const QString& value, qint64 n) {
+    if (n == 0) return value;
+    return DecodeItem(RawListItem(value, ListSeparators(value), n));
+}
+
+void AppendListItem(QString& list, qsizetype count, qint64 n, QStringView item,
+                    std::vector<qsizetype>* added) {
+    const auto separate = [&] {
+        if (added) added->push_back(list.size());
+        list.append(u',');
+    };
+    if (count > 0) separate();
+    for (qint64 k = count + 1; k < n; ++k)
+        separate();
+    list.append(item);
+}
+
+QString SetRawListItem(const QString& list, qint64 n, QStringView item) {
+    QString value = NormaliseSeparators(list);
+    const std::vector<qsizetype> seps = ListSeparators(value);
+    const qsizetype count = ListItemCount(value, qsizetype(seps.size()));
+    if (n > count) {
+        AppendListItem(value, count, n, item);
+        return value;
+    }
+    const qsizetype start = n == 1 ? 0 : seps[size_t(n - 2)] + 1;
+    const qsizetype end = size_t(n - 1) < seps.size() ? seps[size_t(n - 1)] : value.size();
+    QString out;
+    out.reserve(value.size() - (end - start) + item.size());
+    out.append(QStringView(value).left(start));
+    out.append(item);
+    out.append(QStringView(value).mid(end));
+    return out;
+}
+
+QString SetListItem(const QString& list, qint64 n, const QString& value) {
+    if (n < 0) return list;
+    if (n == 0) return value;
+    return SetRawListItem(list, n, EscapeListItem(value));
+}
+
+std::optional<QString> TableRow(const QString& table, qint64 row) {
+    if (row < 1) return std::nullopt;
+    qsizetype start = 0;
+    for (qint64 r = 1; r < row; ++r) {
+        const qsizetype lineEnd = table.indexOf(kCrLf, start);
+        if (lineEnd < 0) return std::nullopt;
+        start = lineEnd + kCrLf.size();
+    }
+    qsizetype end = table.indexOf(kCrLf, start);
+    if (end < 0) end = table.size();
+    return table.mid(start, end - start);
+}
+
+QString TableCell(const QString& table, qint64 row, qint64 column) {
+    if (column < 0) return QString();
+    const std::optional<QString> cells = TableRow(table, row);
+    return cells ? ListItem(*cells, column) : QString();
+}
+
+QString SetTableCell(const QString& table, qint64 row, qint64 column, const QString& value) {
+    if (row < 0 || column < 0) return table;
+    if (row == 0) return value;
+    QStringList rows = table.isEmpty() ? QStringList() : table.split(kCrLf);
+    while (rows.size() < row)
+        rows.append(QString());
+    QString& cells = rows[qsizetype(row - 1)];
+    cells = SetListItem(cells, column, value);
+    return rows.join(kCrLf);
+}
+
+namespace {
+// The line of the key: start of the line and start of its value; -1 when missing.
+qsizetype FindDictionaryLine(const QString& dictionary, const QString& key, qsizetype* lineEnd) {
+    const QStringView view(dictionary);
+    qsizetype start = 0;
+    while (start <= view.size()) {
+        qsizetype end = view.indexOf(kCrLf, start);
+        if (end < 0) end = view.size();
+        const QStringView line = view.mid(start, end - start);
+        if (line.size() > key.size() && line[key.size()] == u'=' &&
+            line.left(key.size()).compare(key, Qt::CaseInsensitive) == 0) {
+            *lineEnd = end;
+            return start;
+        }
+        if (end >= view.size()) break;
+        start = end + 2;
+    }
+    return -1;
+}
+} // namespace
+
+std::optional<QString> DictionaryGet(const QString& dictionary, const QString& key) {
+    qsizetype end = 0;
+    const qsizetype start = FindDictionaryLine(dictionary, key, &end);
+    if (start < 0) return std::nullopt;
+    const qsizetype valueStart = start + key.size() + 1;
+    return UnescapeDictionaryValue(dictionary.mid(valueStart, end - valueStart));
+}
+
+QString DictionarySet(const QString& dictionary, const QString& key, const QString& value) {
+    const QString line = key + u'=' + EscapeDictionaryValue(value);
+    qsizetype end = 0;
+    const qsizetype start = FindDictionaryLine(dictionary, key, &end);
+    if (start >= 0) return dictionary.left(start) + line + dictionary.mid(end);
+    if (dictionary.isEmpty()) return line;
+    if (dictionary.endsWith(kCrLf)) return dictionary + line;
+    return dictionary + kCrLf + line;
+}
+
+} // namespace kvs

@@ -1,0 +1,117 @@
+// Lists as text: the comma lists written in phrases, and the array, table and dictionary
+// values a variable holds in one text. Every rule about list separators, list items and
+// their escape forms lives here; nothing is evaluated (the interpreter's wrappers evaluate
+// the pieces where a list is written in a script).
+//
+// - A comma list in a phrase is cut at "," outside （）「」［］. "、" separates only where
+//   the rest of the text holds no ",", and "，" only where it holds neither.
+// - Positional arguments count "、" and "，" as ",", brackets protecting.
+// - A list value (an array) counts "," "、" and "，" alike, inside brackets too. Items
+//   written through an index are kept in the list escape form; writing an item turns the
+//   other separators into ",".
+// - A table value is rows separated by CR LF, each row a list value.
+// - A dictionary value is lines key=value separated by CR LF, keys without regard to case,
+//   values in the dictionary escape form.
+//
+// Item, row and column numbers count from 1; 0 stands for the whole value (or row).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <optional>
+#include <vector>
+
+namespace kvs {
+
+// The three kinds of list separator.
+inline bool IsListSeparator(QChar c) {
+    return c == u',' || c == u'、' || c == u'，';
+}
+
+// ---- Comma lists in phrases
+
+// The next list separator after start outside （「［: ","; with allKinds, when the rest
+// holds no ",", the next "、", and when it holds none either, the next "，". -1 if none.
+qsizetype FindNextSeparator(QStringView text, qsizetype start, bool allKinds);
+// The raw pieces of a comma list, cut where FindNextSeparator cuts (no evaluation, no
+// decoding, no trimming). A text without separator is one piece.
+QStringList SplitListRaw(const QString& text);
+// The raw pieces of a function's argument text: an enclosing （） removed, then cut as a
+// comma list.
+QStringList SplitCallArgumentsRaw(const QString& text);
+// The raw pieces of positional arguments: "、" and "，" become "," (in the pieces too),
+// then the text is cut at every "," outside brackets.
+QStringList SplitPositionalArguments(const QString& text);
+
+// ---- Escape forms
+
+// The list escape form of an item ("{" "}" "、" "," "，" CR LF) and its decoding.
+QString EscapeListItem(const QString& text);
+QString UnescapeListItem(const QString& text);
+// An item decoded as reading a list does it: numeric items are never decoded.
+QString DecodeItem(const QString& item);
+// The dictionary escape form of a value ("{" "}" CR LF) and its decoding.
+QString EscapeDictionaryValue(const QString& text);
+QString UnescapeDictionaryValue(const QString& text);
+
+// ---- List values (arrays)
+
+// The value with "、" and "，" turned into "," (shared, not copied, when it holds none).
+QString NormaliseSeparators(const QString& value);
+// Positions of the separators of a list value, ascending.
+std::vector<qsizetype> ListSeparators(QStringView value);
+// The number of items of a list value with that many separators: an empty value has none.
+inline qsizetype ListItemCount(QStringView value, qsizetype separators) {
+    return value.isEmpty() ? 0 : separators + 1;
+}
+// Item n (1-based) of a list value given its separator positions, raw (not decoded); empty
+// when n is below 1 or past the end.
+inline QString RawListItem(const QString& value, const std::vector<qsizetype>& separators,
+                           qint64 n) {
+    const qsizetype count = ListItemCount(value, qsizetype(separators.size()));
+    if (n < 1 || n > count) return QString();
+    const qsizetype start = n == 1 ? 0 : separators[size_t(n - 2)] + 1;
+    const qsizetype end =
+        size_t(n - 1) < separators.size() ? separators[size_t(n - 1)] : value.size();
+    return value.mid(start, end - start);
+}
+// The raw items of a whole list value; an empty value has none.
+QStringList RawListItems(const QString& value);
+// Item n of a list value, decoded; 0 gives the whole value; empty past the end or below 0.
+QString ListItem(const QString& value, qint64 n);
+// The list value with item n written: 0 replaces the whole value; a larger n stores the
+// item in the list escape form in place of item n, and a list shorter than n grows with
+// empty items up to it. A negative n changes nothing.
+QString SetListItem(const QString& list, qint64 n, const QString& value);
+// The same for an item already in the escape form, n 1 or more; the other separators of
+// the list become ",".
+QString SetRawListItem(const QString& list, qint64 n, QStringView item);
+// Writes an already escaped item n past the last of `count` items of a list value that
+// holds only ",": the empty items up to it and the item are appended in place. The
+// positions of the added separators are appended to `added`.
+void AppendListItem(QString& list, qsizetype count, qint64 n, QStringView item,
+                    std::vector<qsizetype>* added = nullptr);
+
+// ---- Table values
+
+// Row n (1-based) of a table value; nullopt below 1 or past the last row (an empty table
+// has one empty row).
+std::optional<QString> TableRow(const QString& table, qint64 row);
+// The cell at row and column: column 0 gives the whole row; row 0, a row or column past
+// the end, or a negative one gives empty.
+QString TableCell(const QString& table, qint64 row, qint64 column);
+// The table value with a cell written: row 0 replaces the whole value; missing rows are
+// added empty; in the row the column is written as SetListItem writes an item (column 0
+// replaces the whole row). A negative row or column changes nothing.
+QString SetTableCell(const QString& table, qint64 row, qint64 column, const QString& value);
+
+// ---- Dictionary values
+
+// The value of the key's line, decoded; nullopt when no line has the key.
+std::optional<QString> DictionaryGet(const QString& dictionary, const QString& key);
+// Replaces an existing entry in place or appends a new last line. The key must not be
+// empty (the interpreter reports that).
+QString DictionarySet(const QString& dictionary, const QString& key, const QString& value);
+
+} // namespace kvs
