@@ -12,34 +12,30 @@
 // those the cache drops while evaluations run are kept until the outermost evaluation
 // returns, or, in a long one, until no running evaluation uses them.
 //
-// | cache                              | key                        | valid while / dropped | owner
-// |
-// |------------------------------------|----------------------------|------------------------------|------------|
-// | Kvs::termCache_                    | a term's text              | always; emptied when full |
-// Kvs        | | Kvs::arithmeticCache_              | an expression's text       | always; emptied
-// when full    | Kvs        | | Kvs::comparisonCache_              | a condition's text         |
-// always; emptied when full    | Kvs        | | Kvs::ifCache_                      | an if line's
-// text          | always; emptied when full    | Kvs        | | Kvs::statementCache_ | a
-// statement's text         | always; emptied when full    | Kvs        | | Kvs::indexedTargets_ |
-// an assignment target text  | always; not added when full  | Kvs        | | TextCache identity
-// slots           | a string's buffer + length | while the slot holds the     | each cache | | | |
-// string (its buffer can then  |            | |                                    | | neither
-// change nor be freed) |            | | VariableScopes shapes              | (shape, name) ignoring
-// case| always; emptied when full,   | Kvs        | |                                    | | ids
-// never reused             |            | | VariableLookupCache (in lines,     | the name it was
-// made for   | lookup epoch, procedure      | its holder | |  terms, tokens, comparisons,       |
-// | shape, program, file and     |            | |  call sites)                       | | global
-// generations unchanged |            | | Variable number / separators       | the variable's
-// Version     | until the next write         | Variable   | | LineRecord::Handler, DispatchDone  |
-// the line                   | the line's life (a verb      | the line   | | | | table never loses
-// an entry)  |            | | LineRecord::LastSplit*             | WorkText (held) + particles|
-// same buffer, same particles  | the line   | | LineRecord::Names, FreeShape       | the line | the
-// line's life / the shape  | the line   | | LineRecord::AppendForm, AppendText | the line | the
-// line's life              | the line   | | LineRecord::LoopRole               | the line | the
-// line's life              | the line   | | TermForm::procedure, bound         | the term |
-// procedure table version and  | the term   | |                                    | | function
-// count unchanged     |            | | resource tables by key             | table number, key | the
-// process's life (data)    | static     |
+// Each cache: key; when an entry stops being valid; owner.
+// - Kvs::termCache_, arithmeticCache_, comparisonCache_, ifCache_, statementCache_: the
+//   text of a term, an expression, a condition, an if line, a statement; never invalid,
+//   emptied when full; the interpreter.
+// - Kvs::indexedTargets_: an assignment target's text; never invalid, nothing added when
+//   full; the interpreter.
+// - TextCache identity slots: a string's buffer and length; valid while the slot holds the
+//   string (its buffer can then neither change nor be freed); each text cache.
+// - VariableScopes shapes: (shape, name) ignoring case; never invalid, emptied when full
+//   (ids are never reused); the interpreter.
+// - VariableLookupCache, kept by lines, terms, tokens, comparisons and call sites: where a
+//   name was found; valid while the lookup epoch, the outer generation, the program and
+//   the procedure table's shape are unchanged; whoever keeps it.
+// - Variable's number and list separators: the variable's Version; until the next write;
+//   the variable.
+// - LineRecord::Handler, DispatchDone, LoopRole, AppendForm, AppendText, Names: the line;
+//   the line's life (a verb table never loses an entry; FreeShape names the one procedure
+//   table shape in which the declared names were free); the line.
+// - LineRecord::LastSplit*: the work text it split (held) and the particle list; valid
+//   while the line still has that buffer and is split for the same particles; the line.
+// - TermForm::procedure and bound (a call's procedure and its arguments cut for it): the
+//   term; while the procedure table's version and the function count are unchanged; the
+//   term's analysis.
+// - Resource tables by key: table number and key; the process's life (data); static.
 //
 // Limits. A build with QUILLMOR_TINY_CACHES makes every limit tiny, so that the tests and
 // the fuzzer drive each cache past its limit all the time (the sanitizer build does).

@@ -49,7 +49,7 @@ void Variable::AppendedInPlace(const std::vector<qsizetype>& newSeparators) {
     }
 }
 
-VariableTable::VariableTable(VariableScopes& scopes) : scopes_(scopes) {
+VariableTable::VariableTable(VariableScopes& scopes, Kind kind) : scopes_(scopes), kind_(kind) {
     NewGeneration();
 }
 
@@ -59,6 +59,7 @@ VariableTable::~VariableTable() {
 
 void VariableTable::NewGeneration() {
     generation_ = scopes_.NewGeneration();
+    if (kind_ == Kind::Outer) ++scopes_.outerGeneration_;
 }
 
 Variable* VariableTable::Find(const QString& name) {

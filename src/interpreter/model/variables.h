@@ -113,6 +113,10 @@ public:
     quint64 Epoch() const { return epoch_; }
     // Advances whenever every remembered lookup is dropped.
     quint64 LookupEpoch() const { return lookupEpoch_; }
+    // Advances whenever a variable comes or goes in a table that is no procedure's (file
+    // and global variables), and when such a table is made: a name outside procedures may
+    // then mean another variable.
+    quint64 OuterGeneration() const { return outerGeneration_; }
     // Drops every remembered lookup (a program was swapped for another).
     void Invalidate() {
         ++epoch_;
@@ -128,6 +132,7 @@ private:
     quint64 epoch_ = 1;
     quint64 lookupEpoch_ = 1;
     quint64 generations_ = 0;
+    quint64 outerGeneration_ = 0;
     struct Shapes;
     std::unique_ptr<Shapes> shapes_;
 };
@@ -136,7 +141,10 @@ private:
 // order. Addresses of variables stay valid for the table's life.
 class VariableTable {
 public:
-    explicit VariableTable(VariableScopes& scopes);
+    // A procedure's table is told apart by its shape alone (see Shape): its changes leave
+    // the outer generation of the scopes alone.
+    enum class Kind { Outer, Procedure };
+    explicit VariableTable(VariableScopes& scopes, Kind kind = Kind::Outer);
     ~VariableTable();
     VariableTable(const VariableTable&) = delete;
     VariableTable& operator=(const VariableTable&) = delete;
@@ -178,6 +186,7 @@ private:
     // Positions by name, ignoring case (the latest variable of a name).
     std::unordered_map<QString, qsizetype, FoldedHash, FoldedEqual> byKey_;
     VariableScopes& scopes_;
+    Kind kind_;
     quint64 generation_ = 0;
     quint64 shape_ = 0;
 };
@@ -189,8 +198,7 @@ private:
 struct VariableLookupCache {
     quint64 epoch = ~quint64(0);
     quint64 procedureShape = 0;
-    quint64 fileGeneration = 0;
-    quint64 globalGeneration = 0;
+    quint64 outerGeneration = 0;
     qint32 program = -1;
     qsizetype procedureIndex = -1; // the position in the procedure variables, -1 elsewhere
     Variable* variable = nullptr;  // a file or global variable, or none

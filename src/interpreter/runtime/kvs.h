@@ -314,10 +314,9 @@ public:
     // A lookup holds while no variable came or went in the three tables it searched.
     bool LookupStillValid(const VariableLookupCache& cache) const {
         return cache.epoch == Scopes.LookupEpoch() &&
-               cache.procedureShape == (ProcedureVariables ? ProcedureVariables->Shape() : 0) &&
+               cache.outerGeneration == Scopes.OuterGeneration() &&
                cache.program == CurrentProgram &&
-               cache.globalGeneration == globals_->Generation() &&
-               cache.fileGeneration == FileGeneration();
+               cache.procedureShape == (ProcedureVariables ? ProcedureVariables->Shape() : 0);
     }
     // The variable a still valid lookup found (null: none).
     Variable* CachedVariable(const VariableLookupCache& cache) const {
@@ -333,12 +332,6 @@ public:
     Variable* LookUp(const QString& name, VariableLookupCache& cache);
     // The variable of that name in the file or global scope.
     Variable* FindOutsideProcedure(const QString& name);
-    // The generation of the current program's file variables (0: none yet).
-    quint64 FileGeneration() const {
-        if (size_t(CurrentProgram) >= Context.Programs.size()) return 0;
-        const VariableTable* file = Context.Programs[size_t(CurrentProgram)]->FileVariables.get();
-        return file ? file->Generation() : 0;
-    }
     QString GetVariable(const QString& name, bool* notFound, const QString& index = QString(),
                         VariableLookupCache* cache = nullptr,
                         VariableLookupCache* indexCache = nullptr);

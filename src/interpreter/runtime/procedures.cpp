@@ -242,7 +242,8 @@ std::shared_ptr<const BoundArguments> Kvs::BindArguments(std::shared_ptr<const P
 }
 
 std::unique_ptr<VariableTable> Kvs::TakeTable() {
-    if (spareTables_.empty()) return std::make_unique<VariableTable>(Scopes);
+    if (spareTables_.empty())
+        return std::make_unique<VariableTable>(Scopes, VariableTable::Kind::Procedure);
     std::unique_ptr<VariableTable> table = std::move(spareTables_.back());
     spareTables_.pop_back();
     return table;
@@ -282,7 +283,7 @@ bool Kvs::RunProcedureEntry(const ProcedureInfo* entry, quint64 objectId) {
     if (!entry) return false;
     const ProcedureInfo copy = *entry;
     VariableTable* const callerLocals = ProcedureVariables;
-    VariableTable locals(Scopes);
+    VariableTable locals(Scopes, VariableTable::Kind::Procedure);
     ProcedureVariables = &locals;
     RunProcedureBody(copy, objectId);
     ProcedureVariables = callerLocals;

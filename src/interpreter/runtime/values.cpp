@@ -44,8 +44,7 @@ Variable* Kvs::LookUp(const QString& name, VariableLookupCache& cache) {
     cache.variable = cache.procedureIndex >= 0 ? nullptr : FindOutsideProcedure(name);
     cache.epoch = Scopes.LookupEpoch();
     cache.procedureShape = ProcedureVariables ? ProcedureVariables->Shape() : 0;
-    cache.fileGeneration = FileGeneration();
-    cache.globalGeneration = globals_->Generation();
+    cache.outerGeneration = Scopes.OuterGeneration();
     cache.program = CurrentProgram;
     return CachedVariable(cache);
 }
