@@ -280,6 +280,7 @@ std::optional<QString> ExtractAttachedFiles(const QString& programPath, QString*
     folder.setAutoRemove(false);
     ExtractedFiles& extracted = Extracted();
     extracted.Folder = folder.path() + u'/';
+    SetUnpackedFolder(extracted.Folder);
     const QString programFolder = QFileInfo(programPath).absolutePath() + u'/';
 
     for (const AttachedEntry& entry : *entries) {
@@ -327,6 +328,7 @@ void RemoveExtractedFiles() {
     // The folder is ours alone; anything the script left in it goes too.
     if (!extracted.Folder.isEmpty()) QDir(extracted.Folder).removeRecursively();
     extracted = ExtractedFiles();
+    SetUnpackedFolder(QString());
 }
 
 // ---- Packing

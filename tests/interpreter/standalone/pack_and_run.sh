@@ -1,10 +1,10 @@
 #!/bin/sh
 # Packs a script with a data file into a standalone program, runs it in a terminal and
-# checks its output, the unpacked data file while the script waits for input, and that
-# the temporary folder is gone afterwards. Then two broken programs: a copy of the
-# interpreter under another name (nothing attached) and a packed program cut short. Both
-# print their message on stdout (message boxes print there in a terminal) and end with
-# status 1.
+# checks its output, the unpacked data file while the script waits for input (the
+# unpacked script itself is gone once read), and that the temporary folder is gone
+# afterwards. Then two broken programs: a copy of the interpreter under another name
+# (nothing attached) and a packed program cut short. Both print their message on stdout
+# (message boxes print there in a terminal) and end with status 1.
 # Usage: pack_and_run.sh QUILLMOR
 set -eu
 quillmor=$1
@@ -54,7 +54,7 @@ set -- "$TMPDIR"/t*
 [ $# -eq 1 ] && [ -d "$1" ] || fail "expected one unpacked folder, found: $*"
 [ "$(stat -c %a "$1")" = 700 ] || fail "the unpacked folder is not private"
 cmp -s "$work/data file.txt" "$1/data file.txt" || fail "the data file was not unpacked"
-[ -f "$1/hello.kvx" ] || fail "the script was not unpacked"
+[ ! -e "$1/hello.kvx" ] || fail "the unpacked script is still there after it was read"
 echo はい >&3
 exec 3>&-
 status=0

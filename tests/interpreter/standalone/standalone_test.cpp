@@ -347,6 +347,30 @@ TEST_F(Packing, DamagedProgramsGiveTheirMessage) {
     }
 }
 
+TEST_F(Packing, TheUnpackedScriptIsDeletedOnceReadOtherScrambledFilesStay) {
+    const QString output = Pack({});
+    // A scrambled script of the user's, beside the program.
+    const QString own = bin_ + u"/own.kvx"_s;
+    WriteAll(own, kvs::ScrambleScript(u"「自分の」を表示"_s));
+    QString message;
+    const std::optional<QString> script = kvs::ExtractAttachedFiles(output, &message);
+    ASSERT_TRUE(script.has_value()) << message.toStdString();
+    EXPECT_EQ(kvs::LoadScrambledScriptFile(own), u"「自分の」を表示"_s);
+    EXPECT_TRUE(QFileInfo::exists(own));
+    // The unpacked copy, named through another spelling of its folder.
+    const QFileInfo unpacked(*script);
+    const QString spelled = unpacked.absolutePath() + u"/./"_s + unpacked.fileName();
+    EXPECT_EQ(kvs::LoadScrambledScriptFile(spelled), u"「こんにちは」を表示\n"_s);
+    EXPECT_FALSE(QFileInfo::exists(*script));
+    EXPECT_TRUE(QFileInfo::exists(unpacked.absolutePath()));
+    // Once the unpacked files are gone, nothing is deleted any more.
+    kvs::RemoveExtractedFiles();
+    const QString tmpScript = tmp_ + u"/late.kvx"_s;
+    WriteAll(tmpScript, kvs::ScrambleScript(u"x"_s));
+    EXPECT_TRUE(kvs::LoadScrambledScriptFile(tmpScript).has_value());
+    EXPECT_TRUE(QFileInfo::exists(tmpScript));
+}
+
 TEST_F(Packing, RefusesWhatCannotBePacked) {
     const QString data = Data(u"data.txt"_s, "x");
     const struct {
