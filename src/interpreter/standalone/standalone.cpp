@@ -186,6 +186,26 @@ ExtractedFiles& Extracted() {
     return state;
 }
 
+// A fresh private folder (mode 0700, name "t" and random letters, trailing "/") in $TMPDIR,
+// or in /tmp when $TMPDIR names no folder or one that cannot take it; empty when neither
+// works. (The system's temporary path is empty for a $TMPDIR that does not exist: a folder
+// made "in" it would land in "/".)
+QString MakePrivateFolder(QString* tried) {
+    QStringList parents;
+    const QString tmpdir = qEnvironmentVariable("TMPDIR");
+    if (!tmpdir.isEmpty() && QFileInfo(tmpdir).isDir())
+        parents.append(QDir::cleanPath(QFileInfo(tmpdir).absoluteFilePath()));
+    if (!parents.contains(u"/tmp"_s)) parents.append(u"/tmp"_s);
+    *tried = parents.first();
+    for (const QString& parent : std::as_const(parents)) {
+        QTemporaryDir folder(parent + u"/tXXXXXX"_s);
+        if (!folder.isValid()) continue;
+        folder.setAutoRemove(false);
+        return folder.path() + u'/';
+    }
+    return QString();
+}
+
 const QString kExtractFailed = u"添付されたファイルの展開に失敗しました。"_s;
 
 QString SizeFailedMessage() {
@@ -272,14 +292,15 @@ std::optional<QString> ExtractAttachedFiles(const QString& programPath, QString*
     at += length + PaddingAfterInfoBlock(length);
     const std::optional<QList<AttachedEntry>> entries = DecodeInfoBlock(block);
     if (!entries || entries->isEmpty()) return fail(DamagedMessage());
+    // The script is always in the scrambled form; under any other name its bytes would be
+    // run as a plain text.
     const QString scriptName = AttachedFileName(entries->first().Name);
-    if (scriptName.isEmpty() || IsComponentName(scriptName)) return fail(DamagedMessage());
+    if (!IsScrambledScriptPath(scriptName)) return fail(DamagedMessage());
 
-    QTemporaryDir folder(QDir::tempPath() + u"/tXXXXXX"_s);
-    if (!folder.isValid()) return fail(NotWrittenMessage(QDir::tempPath()));
-    folder.setAutoRemove(false);
     ExtractedFiles& extracted = Extracted();
-    extracted.Folder = folder.path() + u'/';
+    QString temporary;
+    extracted.Folder = MakePrivateFolder(&temporary);
+    if (extracted.Folder.isEmpty()) return fail(NotWrittenMessage(temporary));
     SetUnpackedFolder(extracted.Folder);
     const QString programFolder = QFileInfo(programPath).absolutePath() + u'/';
 
@@ -402,5 +423,3 @@ bool PackExecutable(const QString& interpreterPath, const QString& scriptPath,
 }
 
 } // namespace kvs
-
-namespace kvs {} // namespace kvs

@@ -198,6 +198,21 @@ TEST(InterpreterName, IgnoresCaseAndExtension) {
     EXPECT_FALSE(kvs::IsInterpreterName(u"/home/u/game"_s));
 }
 
+// A packed program (with the program image of the given size) whose first entry, the
+// script, is named `name` instead; the rest of the layout follows the new info block.
+QByteArray WithScriptName(const QByteArray& packed, qsizetype image, const QString& name) {
+    const quint32 length = qFromLittleEndian<quint32>(packed.constData() + image + 5);
+    auto entries = kvs::DecodeInfoBlock(packed.mid(image + 9, length));
+    if (!entries) return QByteArray();
+    (*entries)[0].Name = name;
+    const QByteArray block = kvs::EncodeInfoBlock(*entries);
+    uchar newLength[4];
+    qToLittleEndian<quint32>(quint32(block.size()), newLength);
+    return packed.left(image) + "INFO:" + QByteArray(reinterpret_cast<char*>(newLength), 4) +
+           block + QByteArray(qsizetype(kvs::PaddingAfterInfoBlock(block.size())), '\0') +
+           packed.mid(image + 9 + length + qsizetype(kvs::PaddingAfterInfoBlock(length)));
+}
+
 // Packing and unpacking, with TMPDIR pointing at a folder of the test.
 class Packing : public ::testing::Test {
 protected:
@@ -336,6 +351,10 @@ TEST_F(Packing, DamagedProgramsGiveTheirMessage) {
          }(),
          damaged},
         {"not a program", QByteArray(5000, 'x'), noSize},
+        // The script's name no longer names a scrambled script: its bytes must not be run.
+        {"script named as a text", WithScriptName(packed, image, u"hello.kvs"_s), damaged},
+        {"script named as a library", WithScriptName(packed, image, u"hello.so"_s), damaged},
+        {"script without a name", WithScriptName(packed, image, u"../"_s), damaged},
     };
     for (const auto& c : cases) {
         const QString path = bin_ + u"/broken"_s;
@@ -369,6 +388,30 @@ TEST_F(Packing, TheUnpackedScriptIsDeletedOnceReadOtherScrambledFilesStay) {
     WriteAll(tmpScript, kvs::ScrambleScript(u"x"_s));
     EXPECT_TRUE(kvs::LoadScrambledScriptFile(tmpScript).has_value());
     EXPECT_TRUE(QFileInfo::exists(tmpScript));
+}
+
+TEST_F(Packing, WithoutAUsableTmpdirTheFolderIsMadeInTmp) {
+    const QString output = Pack({});
+    const QString file = Data(u"not-a-folder"_s, "x");
+    const QStringList rootBefore = ExtractionFolders(u"/"_s);
+    const std::optional<QByteArray> values[] = {
+        std::nullopt, QByteArray(), dir_.filePath(u"missing"_s).toLocal8Bit(), file.toLocal8Bit()};
+    for (const auto& value : values) {
+        const std::string what = value ? value->toStdString() : "unset";
+        if (value)
+            qputenv("TMPDIR", *value);
+        else
+            qunsetenv("TMPDIR");
+        QString message;
+        const std::optional<QString> script = kvs::ExtractAttachedFiles(output, &message);
+        ASSERT_TRUE(script.has_value()) << what << ": " << message.toStdString();
+        const QFileInfo folder(QFileInfo(*script).absolutePath());
+        EXPECT_EQ(folder.absolutePath(), u"/tmp"_s) << what;
+        EXPECT_TRUE(QFileInfo::exists(*script)) << what;
+        kvs::RemoveExtractedFiles();
+        EXPECT_FALSE(folder.exists()) << what;
+        EXPECT_EQ(ExtractionFolders(u"/"_s), rootBefore) << what;
+    }
 }
 
 TEST_F(Packing, RefusesWhatCannotBePacked) {
