@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <elf.h>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -363,6 +364,17 @@ bool PackExecutable(const QString& interpreterPath, const QString& scriptPath,
     if (IsInterpreterName(outputPath))
         return fail(u"\"%1\": under the interpreter's own name a program ignores its attached "
                     u"files; choose another name"_s.arg(outputPath));
+    // Writing over an input would read it while it is being replaced, or lose it. Any
+    // spelling of the same file counts (relative, through links, hard links).
+    QStringList inputs{interpreterPath, ScriptPath(scriptPath)};
+    inputs.append(files);
+    for (const QString& input : std::as_const(inputs)) {
+        std::error_code unreadable; // a path that does not exist is no input
+        if (std::filesystem::equivalent(QFile::encodeName(outputPath).toStdString(),
+                                        QFile::encodeName(input).toStdString(), unreadable))
+            return fail(
+                u"\"%1\" is one of the files to pack; choose another output"_s.arg(outputPath));
+    }
     const quint64 imageEnd = ImageEndOffset(interpreterPath);
     if (imageEnd == 0)
         return fail(u"\"%1\" is not an ELF program of this machine"_s.arg(interpreterPath));

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kvs {
 void PrintTo(const AttachedEntry& entry, std::ostream* os) {
@@ -412,6 +413,40 @@ TEST_F(Packing, WithoutAUsableTmpdirTheFolderIsMadeInTmp) {
         EXPECT_FALSE(folder.exists()) << what;
         EXPECT_EQ(ExtractionFolders(u"/"_s), rootBefore) << what;
     }
+}
+
+TEST_F(Packing, RefusesAnOutputThatIsOneOfItsInputs) {
+    const QString data = Data(u"data.txt"_s, "data");
+    const QString interpreter = bin_ + u"/engine"_s;
+    ASSERT_TRUE(QFile::copy(kQuillmor, interpreter));
+    const QString link = bin_ + u"/link-to-data"_s;
+    ASSERT_TRUE(QFile::link(data, link));
+    const QString hardLink = bin_ + u"/hard-link-to-script"_s;
+    ASSERT_EQ(
+        ::link(QFile::encodeName(script_).constData(), QFile::encodeName(hardLink).constData()), 0);
+    const QString savedCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    const struct {
+        const char* what;
+        QString interpreter;
+        QString output;
+    } cases[] = {
+        {"the script", kQuillmor, script_},
+        {"a file, relative with ./", kQuillmor, u"./data.txt"_s},
+        {"a file through a symbolic link", kQuillmor, link},
+        {"the script through a hard link", kQuillmor, hardLink},
+        {"the interpreter", interpreter, bin_ + u"/../bin/engine"_s},
+    };
+    for (const auto& c : cases) {
+        const QByteArray before = ReadAll(c.output);
+        QString error;
+        EXPECT_FALSE(
+            kvs::PackExecutable(c.interpreter, u"hello.kvs"_s, {u"data.txt"_s}, c.output, &error))
+            << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+        EXPECT_EQ(ReadAll(c.output), before) << c.what;
+    }
+    QDir::setCurrent(savedCurrent);
 }
 
 TEST_F(Packing, RefusesWhatCannotBePacked) {
