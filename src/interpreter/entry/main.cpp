@@ -205,6 +205,7 @@ int main(int argc, char** argv) {
         QString message;
         const QString title = interpreter.ProgramTitle;
         interpreter.ProgramTitle = QStringLiteral("ファイルを展開中");
+        kvs::RemoveExtractedFilesOnSignals();
         auto* widgets = qobject_cast<QApplication*>(app.get());
         if (widgets) QApplication::setOverrideCursor(Qt::WaitCursor);
         const std::optional<QString> script = kvs::ExtractAttachedFiles(programPath, &message);

@@ -80,6 +80,12 @@ std::optional<QString> ExtractAttachedFiles(const QString& programPath, QString*
 // Errors are ignored.
 void RemoveExtractedFiles();
 
+// Makes the termination signals (SIGTERM, SIGINT, SIGHUP, SIGQUIT) remove what
+// ExtractAttachedFiles unpacked, then end the process by the signal as its default action
+// would. Signals that were ignored when the program started stay ignored. False when the
+// handling could not be set up.
+bool RemoveExtractedFilesOnSignals();
+
 // Writes a standalone executable: the interpreter's program image (without any data it
 // carries itself), then the script in the ".kvx" form (named after the script, extension
 // ".kvx") and the files, laid out as above. The output is made executable. On failure
