@@ -214,6 +214,8 @@ int main(int argc, char** argv) {
         if (!script) {
             desktop->MessageBox(message, kvs::kIconError, interpreter.ProgramTitle,
                                 kvs::DesktopService::BoxKind::Message);
+            // There is no script: the loader reports it as not found.
+            interpreter.RunFile(QString());
             return 1;
         }
         if (!message.isEmpty())

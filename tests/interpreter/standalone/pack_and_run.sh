@@ -4,8 +4,8 @@
 # unpacked script itself is gone once read), and that the temporary folder is gone
 # afterwards, also when a termination signal ends the program. Then two broken programs: a
 # copy of the interpreter under another name (nothing attached) and a packed program cut
-# short. Both print their message on stdout (message boxes print there in a terminal) and
-# end with status 1.
+# short. Both print their message on stdout (message boxes print there in a terminal),
+# report the missing script and end with status 1.
 # Usage: pack_and_run.sh QUILLMOR
 set -eu
 quillmor=$1
@@ -96,12 +96,14 @@ for signal in TERM:143 INT:130 HUP:129 QUIT:131; do
     [ ! -e "$work/bin/libextra.so" ] || fail "$name: the library was left beside the program"
 done
 
-# Broken programs: the message, status 1, nothing unpacked.
+# Broken programs: the message, the missing script, status 1, nothing unpacked.
 check_broken() {
     status=0
     "$1" --console </dev/null >"$work/out" 2>"$work/err" || status=$?
     printf '%s\n%s\n' "$2" 添付されたファイルの展開に失敗しました。 >"$work/expected"
     cmp -s "$work/expected" "$work/out" || fail "$1: $(cat "$work/out") / $(cat "$work/err")"
+    printf '%s\n' が見つかりません。 >"$work/expected"
+    cmp -s "$work/expected" "$work/err" || fail "$1: errors: $(cat "$work/err")"
     [ $status -eq 1 ] || fail "$1: status $status"
     check_clean "$1"
 }
