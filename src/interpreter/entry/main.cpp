@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,8 @@ constexpr char kUsage[] =
     "Runs a Kavuno script.\n"
     "\n"
     "  --console   message boxes and input boxes use the terminal\n"
-    "              (automatic when no display is available)\n"
+    "              (automatic when no display is available, and on Qt's\n"
+    "              offscreen and minimal platforms)\n"
     "  /run FILE   run FILE (the same as giving FILE)\n"
     "  --protection GROUPS\n"
     "              forbid the groups of system-affecting commands named by the\n"
@@ -53,6 +55,13 @@ bool HasDisplay() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     return (x && *x) || (wayland && *wayland) || (platform && *platform);
+}
+
+// Whether anybody sees the windows: Qt's offscreen and minimal platforms draw into memory
+// only, so a box there would wait for an answer that cannot come.
+bool ScreenVisible() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != u"offscreen" && platform != u"minimal";
 }
 
 // The program file as started (the target of the link the system keeps for the process).
@@ -175,6 +184,7 @@ int main(int argc, char** argv) {
         app = std::make_unique<QApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
+    if (display && !ScreenVisible()) console = true;
 
     std::unique_ptr<kvs::DesktopService> desktop;
     if (console) {
