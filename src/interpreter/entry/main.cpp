@@ -1,18 +1,14 @@
 // The program: runs a script file, in a window session or in a terminal. Under another
 // name than its own it is a standalone program that runs the script attached to it.
 #include "core/interpreter.h"
-#include "menus_dialogs/qt_desktop_service.h"
-#include "objects/object_layer.h"
-#include "platform/desktop_system.h"
+#include "desktop_loader.h"
 #include "resources/messages.h"
 #include "runtime/protection.h"
 #include "services/console_desktop.h"
 #include "standalone/standalone.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
@@ -28,7 +24,8 @@ constexpr char kUsage[] =
     "Runs a Kavuno script.\n"
     "\n"
     "  --console   message boxes and input boxes use the terminal\n"
-    "              (automatic when no display is available)\n"
+    "              (automatic when no display is available, and on Qt's\n"
+    "              offscreen and minimal platforms)\n"
     "  /run FILE   run FILE (the same as giving FILE)\n"
     "  --protection GROUPS\n"
     "              forbid the groups of system-affecting commands named by the\n"
@@ -170,50 +167,54 @@ int main(int argc, char** argv) {
     if (runSwitch) commandLine = commandLine.mid(5);
 
     const bool display = HasDisplay();
-    if (!display) console = true;
+    // With a display the desktop module makes the application object with windows.
+    kvs::DesktopModule module(programPath);
+    std::unique_ptr<kvs::DesktopSession> session;
+    if (display) session = module.Open(argc, argv);
     std::unique_ptr<QCoreApplication> app;
-    if (display)
-        app = std::make_unique<QApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    if (!session) app = std::make_unique<QCoreApplication>(argc, argv);
+    if (!session || !session->ScreenVisible()) console = true;
 
-    std::unique_ptr<kvs::DesktopService> desktop;
-    if (console) {
-        auto consoleDesktop = std::make_unique<kvs::ConsoleDesktop>();
-        if (display) consoleDesktop->SetEventSources([] { return kvs::AnyWindowOpen(); });
-        desktop = std::move(consoleDesktop);
-    } else {
-        desktop = std::make_unique<kvs::QtDesktopService>();
-    }
-
-    kvs::DesktopSystem system;
+    kvs::TerminalSystem terminalSystem(module);
+    kvs::Services services{.System = &terminalSystem};
     // Windows and controls need a display; without one, scripts that make them are told so.
-    std::unique_ptr<kvs::ObjectLayer> objects;
-    if (display) objects = std::make_unique<kvs::ObjectLayer>();
-    kvs::Interpreter interpreter(
-        kvs::Services{.Desktop = desktop.get(), .Objects = objects.get(), .System = &system});
+    if (session) session->Provide(services);
+    std::unique_ptr<kvs::ConsoleDesktop> consoleDesktop;
+    if (console) {
+        consoleDesktop = std::make_unique<kvs::ConsoleDesktop>();
+        if (session)
+            consoleDesktop->SetEventSources([&session] { return session->AnyWindowOpen(); });
+        services.Desktop = consoleDesktop.get();
+    } else {
+        services.Desktop = &session->Boxes();
+    }
+    kvs::DesktopService* desktop = services.Desktop;
+
+    kvs::Interpreter interpreter(services);
     // The objects outlive the interpreter: they must not reach it once it is gone.
     struct Detach {
-        kvs::ObjectLayer* objects;
+        kvs::DesktopSession* session;
         ~Detach() {
-            if (objects) objects->SetInterpreter(nullptr);
+            if (session) session->SetInterpreter(nullptr);
         }
-    } detach{objects.get()};
-    if (objects) objects->SetInterpreter(&interpreter);
+    } detach{session.get()};
+    if (session) session->SetInterpreter(&interpreter);
     if (standalone && !runSwitch) {
         interpreter.CommandLineValue = commandLine;
         interpreter.RunMode = kvs::kRunModeExecutable;
         QString message;
         const QString title = interpreter.ProgramTitle;
         interpreter.ProgramTitle = QStringLiteral("ファイルを展開中");
-        auto* widgets = qobject_cast<QApplication*>(app.get());
-        if (widgets) QApplication::setOverrideCursor(Qt::WaitCursor);
+        kvs::RemoveExtractedFilesOnSignals();
+        if (session) session->SetBusyCursor(true);
         const std::optional<QString> script = kvs::ExtractAttachedFiles(programPath, &message);
-        if (widgets) QApplication::restoreOverrideCursor();
+        if (session) session->SetBusyCursor(false);
         interpreter.ProgramTitle = title;
         if (!script) {
             desktop->MessageBox(message, kvs::kIconError, interpreter.ProgramTitle,
                                 kvs::DesktopService::BoxKind::Message);
+            // There is no script: the loader reports it as not found.
+            interpreter.RunFile(QString());
             return 1;
         }
         if (!message.isEmpty())
@@ -231,9 +232,7 @@ int main(int argc, char** argv) {
             if (!answer || answer->isEmpty()) return 0;
             commandLine = *answer;
         } else {
-            commandLine = QFileDialog::getOpenFileName(
-                nullptr, QStringLiteral("Kavunoプログラムを指定して実行"), QString(),
-                QStringLiteral("Kavunoファイル (*.kvs)"));
+            commandLine = session->AskScriptFile();
             if (commandLine.isEmpty()) return 0;
         }
     }

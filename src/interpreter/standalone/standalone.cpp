@@ -13,9 +13,18 @@
 #include <QtNumeric>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <elf.h>
+#include <fcntl.h>
+#include <filesystem>
 #include <limits>
+#include <mutex>
+#include <pthread.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace kvs {
@@ -182,9 +191,46 @@ struct ExtractedFiles {
     QStringList Files;
 };
 
+// What was unpacked, and the lock that the unpacking and the removal (also the one of a
+// termination signal, on its own thread) hold while they change it or the files.
 ExtractedFiles& Extracted() {
     static ExtractedFiles state;
     return state;
+}
+
+std::mutex& ExtractedLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+void RemoveExtractedFilesLocked() {
+    ExtractedFiles& extracted = Extracted();
+    for (const QString& path : std::as_const(extracted.Files))
+        QFile::remove(path);
+    // The folder is ours alone; anything the script left in it goes too.
+    if (!extracted.Folder.isEmpty()) QDir(extracted.Folder).removeRecursively();
+    extracted = ExtractedFiles();
+    SetUnpackedFolder(QString());
+}
+
+// A fresh private folder (mode 0700, name "t" and random letters, trailing "/") in $TMPDIR,
+// or in /tmp when $TMPDIR names no folder or one that cannot take it; empty when neither
+// works. (The system's temporary path is empty for a $TMPDIR that does not exist: a folder
+// made "in" it would land in "/".)
+QString MakePrivateFolder(QString* tried) {
+    QStringList parents;
+    const QString tmpdir = qEnvironmentVariable("TMPDIR");
+    if (!tmpdir.isEmpty() && QFileInfo(tmpdir).isDir())
+        parents.append(QDir::cleanPath(QFileInfo(tmpdir).absoluteFilePath()));
+    if (!parents.contains(u"/tmp"_s)) parents.append(u"/tmp"_s);
+    *tried = parents.first();
+    for (const QString& parent : std::as_const(parents)) {
+        QTemporaryDir folder(parent + u"/tXXXXXX"_s);
+        if (!folder.isValid()) continue;
+        folder.setAutoRemove(false);
+        return folder.path() + u'/';
+    }
+    return QString();
 }
 
 QString SizeFailedMessage() {
@@ -245,10 +291,11 @@ bool IsComponentName(const QString& name) {
 } // namespace
 
 std::optional<QString> ExtractAttachedFiles(const QString& programPath, QString* message) {
-    RemoveExtractedFiles();
+    const std::lock_guard hold(ExtractedLock());
+    RemoveExtractedFilesLocked();
     QString messages;
     const auto fail = [&](const QString& text) -> std::optional<QString> {
-        RemoveExtractedFiles();
+        RemoveExtractedFilesLocked();
         if (message) *message = text;
         return std::nullopt;
     };
@@ -272,14 +319,16 @@ std::optional<QString> ExtractAttachedFiles(const QString& programPath, QString*
     at += length + PaddingAfterInfoBlock(length);
     const std::optional<QList<AttachedEntry>> entries = DecodeInfoBlock(block);
     if (!entries || entries->isEmpty()) return fail(DamagedMessage());
+    // The script is always in the scrambled form; under any other name its bytes would be
+    // run as a plain text.
     const QString scriptName = AttachedFileName(entries->first().Name);
-    if (scriptName.isEmpty() || IsComponentName(scriptName)) return fail(DamagedMessage());
+    if (!IsScrambledScriptPath(scriptName)) return fail(DamagedMessage());
 
-    QTemporaryDir folder(QDir::tempPath() + u"/tXXXXXX"_s);
-    if (!folder.isValid()) return fail(NotWrittenMessage(QDir::tempPath()));
-    folder.setAutoRemove(false);
     ExtractedFiles& extracted = Extracted();
-    extracted.Folder = folder.path() + u'/';
+    QString temporary;
+    extracted.Folder = MakePrivateFolder(&temporary);
+    if (extracted.Folder.isEmpty()) return fail(NotWrittenMessage(temporary));
+    SetUnpackedFolder(extracted.Folder);
     const QString programFolder = QFileInfo(programPath).absolutePath() + u'/';
 
     for (const AttachedEntry& entry : *entries) {
@@ -321,12 +370,73 @@ std::optional<QString> ExtractAttachedFiles(const QString& programPath, QString*
 }
 
 void RemoveExtractedFiles() {
-    ExtractedFiles& extracted = Extracted();
-    for (const QString& path : std::as_const(extracted.Files))
-        QFile::remove(path);
-    // The folder is ours alone; anything the script left in it goes too.
-    if (!extracted.Folder.isEmpty()) QDir(extracted.Folder).removeRecursively();
-    extracted = ExtractedFiles();
+    const std::lock_guard hold(ExtractedLock());
+    RemoveExtractedFilesLocked();
+}
+
+// ---- Termination signals
+//
+// The handler only writes the signal's number into a pipe (write is async-signal-safe); a
+// thread waiting on the pipe removes the unpacked files and ends the process by the same
+// signal, with its default action, so that the parent sees how it ended. The main thread is
+// not interrupted: a script blocked in a read goes on until the process ends.
+
+namespace {
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int signal) {
+    const int savedErrno = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = write(g_signalPipe[1], &number, 1);
+    errno = savedErrno;
+}
+
+void RemoveAndEndBySignal() {
+    unsigned char number = 0;
+    ssize_t got = 0;
+    do
+        got = read(g_signalPipe[0], &number, 1);
+    while (got < 0 && errno == EINTR);
+    if (got != 1) return;
+    const int signal = number;
+    // Held until the process ends, so that the main thread cannot unpack anything anew.
+    ExtractedLock().lock();
+    RemoveExtractedFilesLocked();
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    _exit(128 + signal); // not reached: the default action ends the process
+}
+
+} // namespace
+
+bool RemoveExtractedFilesOnSignals() {
+    if (g_signalPipe[0] >= 0) return true;
+    if (pipe2(g_signalPipe, O_CLOEXEC) != 0) return false;
+    // The handler never blocks, however many signals come.
+    fcntl(g_signalPipe[1], F_SETFL, fcntl(g_signalPipe[1], F_GETFL) | O_NONBLOCK);
+    try {
+        std::thread(RemoveAndEndBySignal).detach();
+    } catch (const std::system_error&) {
+        return false; // the signals keep their default action
+    }
+    for (const int signal : kTerminationSignals) {
+        struct sigaction action {};
+        // A signal that whoever started the program chose to ignore stays ignored.
+        if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
+        action = {};
+        action.sa_handler = OnTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(signal, &action, nullptr);
+    }
+    return true;
 }
 
 // ---- Packing
@@ -340,6 +450,17 @@ bool PackExecutable(const QString& interpreterPath, const QString& scriptPath,
     if (IsInterpreterName(outputPath))
         return fail(u"\"%1\": under the interpreter's own name a program ignores its attached "
                     u"files; choose another name"_s.arg(outputPath));
+    // Writing over an input would read it while it is being replaced, or lose it. Any
+    // spelling of the same file counts (relative, through links, hard links).
+    QStringList inputs{interpreterPath, ScriptPath(scriptPath)};
+    inputs.append(files);
+    for (const QString& input : std::as_const(inputs)) {
+        std::error_code unreadable; // a path that does not exist is no input
+        if (std::filesystem::equivalent(QFile::encodeName(outputPath).toStdString(),
+                                        QFile::encodeName(input).toStdString(), unreadable))
+            return fail(
+                u"\"%1\" is one of the files to pack; choose another output"_s.arg(outputPath));
+    }
     const quint64 imageEnd = ImageEndOffset(interpreterPath);
     if (imageEnd == 0)
         return fail(u"\"%1\" is not an ELF program of this machine"_s.arg(interpreterPath));
@@ -400,5 +521,3 @@ bool PackExecutable(const QString& interpreterPath, const QString& scriptPath,
 }
 
 } // namespace kvs
-
-namespace kvs {} // namespace kvs

@@ -68,16 +68,23 @@ bool IsInterpreterName(const QString& programPath);
 quint64 ImageEndOffset(const QString& path);
 
 // Unpacks the files attached to a standalone executable: the script and data files into a
-// fresh private temporary folder (mode 0700, name starting with "t"), shared libraries
-// (".so") beside the executable. Returns the path of the unpacked script. On failure
-// returns nullopt and the message to show with the error icon; files that could not be
-// written are skipped and named in `message` (one line each, to show with the warning
-// icon) while the script path is still returned.
+// fresh private temporary folder (mode 0700, name starting with "t", in $TMPDIR or, when
+// that names no usable folder, in /tmp), shared libraries (".so") beside the executable.
+// Returns the path of the unpacked script. On failure (also when the first entry, the
+// script, is not named as a scrambled script) returns nullopt and the message to show with
+// the error icon; files that could not be written are skipped and named in `message` (one
+// line each, to show with the warning icon) while the script path is still returned.
 std::optional<QString> ExtractAttachedFiles(const QString& programPath, QString* message);
 // Deletes what the last ExtractAttachedFiles unpacked: the temporary folder with its
 // contents, and the shared libraries that did not exist beside the executable before.
 // Errors are ignored.
 void RemoveExtractedFiles();
+
+// Makes the termination signals (SIGTERM, SIGINT, SIGHUP, SIGQUIT) remove what
+// ExtractAttachedFiles unpacked, then end the process by the signal as its default action
+// would. Signals that were ignored when the program started stay ignored. False when the
+// handling could not be set up.
+bool RemoveExtractedFilesOnSignals();
 
 // Writes a standalone executable: the interpreter's program image (without any data it
 // carries itself), then the script in the ".kvx" form (named after the script, extension

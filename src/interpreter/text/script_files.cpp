@@ -209,9 +209,28 @@ std::optional<QString> UnscrambleScript(const QByteArray& data) {
     return text;
 }
 
+namespace {
+
+// The unpacked folder, canonical (symbolic links resolved), so that any spelling of a path
+// into it is recognised.
+QString& UnpackedFolder() {
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+void SetUnpackedFolder(const QString& folder) {
+    UnpackedFolder() = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+}
+
 std::optional<QString> LoadScrambledScriptFile(const QString& path) {
     const std::optional<QByteArray> bytes = ReadScriptBytes(path);
     if (!bytes) return std::nullopt;
+    const QFileInfo file(ScriptPath(path));
+    const QString& unpacked = UnpackedFolder();
+    if (!unpacked.isEmpty() && QFileInfo(file.absolutePath()).canonicalFilePath() == unpacked)
+        QFile::remove(file.absoluteFilePath());
     return UnscrambleScript(*bytes);
 }
 

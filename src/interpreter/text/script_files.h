@@ -24,9 +24,14 @@ std::optional<QByteArray> ReadScriptBytes(const QString& path);
 QByteArray ScrambleScript(const QString& scriptText);
 // The script text; nullopt when the data is not a scrambled script.
 std::optional<QString> UnscrambleScript(const QByteArray& data);
-// Reads and unscrambles a ".kvx" file; nullopt when it cannot be read or is damaged. The
-// file stays where it is: extracted copies are removed by RemoveExtractedFiles.
+// Reads and unscrambles a ".kvx" file; nullopt when it cannot be read or is damaged. A
+// file that lies in the folder a standalone program unpacked its files into (see
+// SetUnpackedFolder) is deleted once it has been read: the unpacked copy has served its
+// purpose. A ".kvx" file anywhere else is the user's and stays.
 std::optional<QString> LoadScrambledScriptFile(const QString& path);
+// The private folder that a standalone program's files were unpacked into; empty when
+// there is none.
+void SetUnpackedFolder(const QString& folder);
 // A script file as the interpreter reads it: ".kvx" (any case) scrambled, anything else as
 // text; nothing when it cannot be read.
 std::optional<QString> ReadScriptFile(const QString& path);

@@ -1,10 +1,11 @@
 #!/bin/sh
 # Packs a script with a data file into a standalone program, runs it in a terminal and
-# checks its output, the unpacked data file while the script waits for input, and that
-# the temporary folder is gone afterwards. Then two broken programs: a copy of the
-# interpreter under another name (nothing attached) and a packed program cut short. Both
-# print their message on stdout (message boxes print there in a terminal) and end with
-# status 1.
+# checks its output, the unpacked data file while the script waits for input (the
+# unpacked script itself is gone once read), and that the temporary folder is gone
+# afterwards, also when a termination signal ends the program. Then two broken programs: a
+# copy of the interpreter under another name (nothing attached) and a packed program cut
+# short. Both print their message on stdout (message boxes print there in a terminal),
+# report the missing script and end with status 1.
 # Usage: pack_and_run.sh QUILLMOR
 set -eu
 quillmor=$1
@@ -13,6 +14,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp" "$work/bin" "$work/config"
 export TMPDIR="$work/tmp" XDG_CONFIG_HOME="$work/config" LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+ulimit -c 0
 
 fail() {
     echo "FAIL: $*" >&2
@@ -35,26 +37,35 @@ printf 'attached data\nsecond line\n' >"$work/data file.txt"
     fail "packing"
 [ -x "$work/bin/hello" ] || fail "the packed program is not executable"
 
-# The script waits in its input box, reading from a pipe that stays open until we answer.
-mkfifo "$work/in"
-"$work/bin/hello" --console <"$work/in" >"$work/out" 2>"$work/err" &
-pid=$!
-exec 3>"$work/in"
-i=0
-until grep -q 続けるには "$work/out" 2>/dev/null; do
-    i=$((i + 1))
-    if [ $i -ge 200 ] || ! kill -0 $pid 2>/dev/null; then
-        exec 3>&-
-        wait $pid || true
-        fail "no prompt: $(cat "$work/out" "$work/err")"
-    fi
-    sleep 0.1
-done
-set -- "$TMPDIR"/t*
-[ $# -eq 1 ] && [ -d "$1" ] || fail "expected one unpacked folder, found: $*"
-[ "$(stat -c %a "$1")" = 700 ] || fail "the unpacked folder is not private"
-cmp -s "$work/data file.txt" "$1/data file.txt" || fail "the data file was not unpacked"
-[ -f "$1/hello.kvx" ] || fail "the script was not unpacked"
+# Starts a packed program (with the signals a terminal would deliver at their defaults)
+# and waits until its script waits in its input box, reading from a pipe that stays open
+# on descriptor 3 until we answer. Sets pid and folder (the unpacked folder).
+start_waiting() {
+    rm -f "$work/in"
+    mkfifo "$work/in"
+    env --default-signal "$1" --console <"$work/in" >"$work/out" 2>"$work/err" &
+    pid=$!
+    exec 3>"$work/in"
+    i=0
+    until grep -q 続けるには "$work/out" 2>/dev/null; do
+        i=$((i + 1))
+        if [ $i -ge 200 ] || ! kill -0 $pid 2>/dev/null; then
+            exec 3>&-
+            wait $pid || true
+            fail "no prompt: $(cat "$work/out" "$work/err")"
+        fi
+        sleep 0.1
+    done
+    set -- "$TMPDIR"/t*
+    [ $# -eq 1 ] && [ -d "$1" ] || fail "expected one unpacked folder, found: $*"
+    folder=$1
+}
+
+start_waiting "$work/bin/hello"
+[ "$(stat -c %a "$folder")" = 700 ] || fail "the unpacked folder is not private"
+cmp -s "$work/data file.txt" "$folder/data file.txt" || fail "the data file was not unpacked"
+[ -z "$(ls "$folder" | grep -v '^data file.txt$')" ] ||
+    fail "the unpacked script is still there: $(ls "$folder")"
 echo はい >&3
 exec 3>&-
 status=0
@@ -67,12 +78,32 @@ printf '%s\n%s\n%s\n' 知らない命令です。 命令が正しいか確認し
 cmp -s "$work/expected" "$work/err" || fail "errors: $(cat "$work/err")"
 check_clean "after the run"
 
-# Broken programs: the message, status 1, nothing unpacked.
+# A termination signal removes the unpacked folder and the library put beside the
+# program, and ends the program by that signal.
+printf 'not really a library\n' >"$work/libextra.so"
+"$quillmor" --pack "$work/hello.kvs" "$work/libextra.so" -o "$work/bin/waiter" ||
+    fail "packing with a library"
+for signal in TERM:143 INT:130 HUP:129 QUIT:131; do
+    name=${signal%:*}
+    start_waiting "$work/bin/waiter"
+    [ -f "$work/bin/libextra.so" ] || fail "$name: the library is not beside the program"
+    kill -s "$name" $pid
+    status=0
+    wait $pid 2>/dev/null || status=$? # the shell's note of the signal is not ours
+    exec 3>&-
+    [ $status -eq "${signal#*:}" ] || fail "$name: status $status"
+    check_clean "after SIG$name"
+    [ ! -e "$work/bin/libextra.so" ] || fail "$name: the library was left beside the program"
+done
+
+# Broken programs: the message, the missing script, status 1, nothing unpacked.
 check_broken() {
     status=0
     "$1" --console </dev/null >"$work/out" 2>"$work/err" || status=$?
     printf '%s\n%s\n' "$2" 添付されたファイルの展開に失敗しました。 >"$work/expected"
     cmp -s "$work/expected" "$work/out" || fail "$1: $(cat "$work/out") / $(cat "$work/err")"
+    printf '%s\n' が見つかりません。 >"$work/expected"
+    cmp -s "$work/expected" "$work/err" || fail "$1: errors: $(cat "$work/err")"
     [ $status -eq 1 ] || fail "$1: status $status"
     check_clean "$1"
 }

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kvs {
 void PrintTo(const AttachedEntry& entry, std::ostream* os) {
@@ -198,6 +199,21 @@ TEST(InterpreterName, IgnoresCaseAndExtension) {
     EXPECT_FALSE(kvs::IsInterpreterName(u"/home/u/game"_s));
 }
 
+// A packed program (with the program image of the given size) whose first entry, the
+// script, is named `name` instead; the rest of the layout follows the new info block.
+QByteArray WithScriptName(const QByteArray& packed, qsizetype image, const QString& name) {
+    const quint32 length = qFromLittleEndian<quint32>(packed.constData() + image + 5);
+    auto entries = kvs::DecodeInfoBlock(packed.mid(image + 9, length));
+    if (!entries) return QByteArray();
+    (*entries)[0].Name = name;
+    const QByteArray block = kvs::EncodeInfoBlock(*entries);
+    uchar newLength[4];
+    qToLittleEndian<quint32>(quint32(block.size()), newLength);
+    return packed.left(image) + "INFO:" + QByteArray(reinterpret_cast<char*>(newLength), 4) +
+           block + QByteArray(qsizetype(kvs::PaddingAfterInfoBlock(block.size())), '\0') +
+           packed.mid(image + 9 + length + qsizetype(kvs::PaddingAfterInfoBlock(length)));
+}
+
 // Packing and unpacking, with TMPDIR pointing at a folder of the test.
 class Packing : public ::testing::Test {
 protected:
@@ -336,6 +352,10 @@ TEST_F(Packing, DamagedProgramsGiveTheirMessage) {
          }(),
          damaged},
         {"not a program", QByteArray(5000, 'x'), noSize},
+        // The script's name no longer names a scrambled script: its bytes must not be run.
+        {"script named as a text", WithScriptName(packed, image, u"hello.kvs"_s), damaged},
+        {"script named as a library", WithScriptName(packed, image, u"hello.so"_s), damaged},
+        {"script without a name", WithScriptName(packed, image, u"../"_s), damaged},
     };
     for (const auto& c : cases) {
         const QString path = bin_ + u"/broken"_s;
@@ -345,6 +365,88 @@ TEST_F(Packing, DamagedProgramsGiveTheirMessage) {
         EXPECT_EQ(message, c.message) << c.what;
         EXPECT_TRUE(ExtractionFolders(tmp_).isEmpty()) << c.what;
     }
+}
+
+TEST_F(Packing, TheUnpackedScriptIsDeletedOnceReadOtherScrambledFilesStay) {
+    const QString output = Pack({});
+    // A scrambled script of the user's, beside the program.
+    const QString own = bin_ + u"/own.kvx"_s;
+    WriteAll(own, kvs::ScrambleScript(u"「自分の」を表示"_s));
+    QString message;
+    const std::optional<QString> script = kvs::ExtractAttachedFiles(output, &message);
+    ASSERT_TRUE(script.has_value()) << message.toStdString();
+    EXPECT_EQ(kvs::LoadScrambledScriptFile(own), u"「自分の」を表示"_s);
+    EXPECT_TRUE(QFileInfo::exists(own));
+    // The unpacked copy, named through another spelling of its folder.
+    const QFileInfo unpacked(*script);
+    const QString spelled = unpacked.absolutePath() + u"/./"_s + unpacked.fileName();
+    EXPECT_EQ(kvs::LoadScrambledScriptFile(spelled), u"「こんにちは」を表示\n"_s);
+    EXPECT_FALSE(QFileInfo::exists(*script));
+    EXPECT_TRUE(QFileInfo::exists(unpacked.absolutePath()));
+    // Once the unpacked files are gone, nothing is deleted any more.
+    kvs::RemoveExtractedFiles();
+    const QString tmpScript = tmp_ + u"/late.kvx"_s;
+    WriteAll(tmpScript, kvs::ScrambleScript(u"x"_s));
+    EXPECT_TRUE(kvs::LoadScrambledScriptFile(tmpScript).has_value());
+    EXPECT_TRUE(QFileInfo::exists(tmpScript));
+}
+
+TEST_F(Packing, WithoutAUsableTmpdirTheFolderIsMadeInTmp) {
+    const QString output = Pack({});
+    const QString file = Data(u"not-a-folder"_s, "x");
+    const QStringList rootBefore = ExtractionFolders(u"/"_s);
+    const std::optional<QByteArray> values[] = {
+        std::nullopt, QByteArray(), dir_.filePath(u"missing"_s).toLocal8Bit(), file.toLocal8Bit()};
+    for (const auto& value : values) {
+        const std::string what = value ? value->toStdString() : "unset";
+        if (value)
+            qputenv("TMPDIR", *value);
+        else
+            qunsetenv("TMPDIR");
+        QString message;
+        const std::optional<QString> script = kvs::ExtractAttachedFiles(output, &message);
+        ASSERT_TRUE(script.has_value()) << what << ": " << message.toStdString();
+        const QFileInfo folder(QFileInfo(*script).absolutePath());
+        EXPECT_EQ(folder.absolutePath(), u"/tmp"_s) << what;
+        EXPECT_TRUE(QFileInfo::exists(*script)) << what;
+        kvs::RemoveExtractedFiles();
+        EXPECT_FALSE(folder.exists()) << what;
+        EXPECT_EQ(ExtractionFolders(u"/"_s), rootBefore) << what;
+    }
+}
+
+TEST_F(Packing, RefusesAnOutputThatIsOneOfItsInputs) {
+    const QString data = Data(u"data.txt"_s, "data");
+    const QString interpreter = bin_ + u"/engine"_s;
+    ASSERT_TRUE(QFile::copy(kQuillmor, interpreter));
+    const QString link = bin_ + u"/link-to-data"_s;
+    ASSERT_TRUE(QFile::link(data, link));
+    const QString hardLink = bin_ + u"/hard-link-to-script"_s;
+    ASSERT_EQ(
+        ::link(QFile::encodeName(script_).constData(), QFile::encodeName(hardLink).constData()), 0);
+    const QString savedCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    const struct {
+        const char* what;
+        QString interpreter;
+        QString output;
+    } cases[] = {
+        {"the script", kQuillmor, script_},
+        {"a file, relative with ./", kQuillmor, u"./data.txt"_s},
+        {"a file through a symbolic link", kQuillmor, link},
+        {"the script through a hard link", kQuillmor, hardLink},
+        {"the interpreter", interpreter, bin_ + u"/../bin/engine"_s},
+    };
+    for (const auto& c : cases) {
+        const QByteArray before = ReadAll(c.output);
+        QString error;
+        EXPECT_FALSE(
+            kvs::PackExecutable(c.interpreter, u"hello.kvs"_s, {u"data.txt"_s}, c.output, &error))
+            << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+        EXPECT_EQ(ReadAll(c.output), before) << c.what;
+    }
+    QDir::setCurrent(savedCurrent);
 }
 
 TEST_F(Packing, RefusesWhatCannotBePacked) {
