@@ -50,15 +50,14 @@ void Variable::AppendedInPlace(const std::vector<qsizetype>& newSeparators) {
 }
 
 VariableTable::VariableTable(VariableScopes& scopes, Kind kind) : scopes_(scopes), kind_(kind) {
-    NewGeneration();
+    Changed();
 }
 
 VariableTable::~VariableTable() {
     if (count_ > 0) ++scopes_.epoch_;
 }
 
-void VariableTable::NewGeneration() {
-    generation_ = scopes_.NewGeneration();
+void VariableTable::Changed() {
     if (kind_ == Kind::Outer) ++scopes_.outerGeneration_;
 }
 
@@ -133,7 +132,7 @@ quint64 VariableScopes::ExtendShape(quint64 parent, const QString& name) {
 }
 
 Variable& VariableTable::Create(const QString& name) {
-    NewGeneration();
+    Changed();
     shape_ = scopes_.ExtendShape(shape_, name);
     // A cleared table's variables are used again (they were emptied when it was cleared).
     Variable& v = count_ < vars_.size() ? vars_[count_] : vars_.emplace_back();
@@ -151,7 +150,7 @@ Variable& VariableTable::Create(const QString& name) {
 void VariableTable::Clear() {
     if (count_ == 0) return;
     ++scopes_.epoch_;
-    NewGeneration();
+    Changed();
     shape_ = 0;
     if (!byKey_.empty()) byKey_.clear();
     // A few emptied variables are kept for the next use of the table.

@@ -125,13 +125,11 @@ public:
 
 private:
     friend class VariableTable;
-    quint64 NewGeneration() { return ++generations_; }
     // The id of the shape `parent` extended by `name` (case ignored).
     quint64 ExtendShape(quint64 parent, const QString& name);
 
     quint64 epoch_ = 1;
     quint64 lookupEpoch_ = 1;
-    quint64 generations_ = 0;
     quint64 outerGeneration_ = 0;
     struct Shapes;
     std::unique_ptr<Shapes> shapes_;
@@ -149,10 +147,6 @@ public:
     VariableTable(const VariableTable&) = delete;
     VariableTable& operator=(const VariableTable&) = delete;
 
-    // Differs from every value this or any other table of the same scopes had before
-    // whenever a variable of this table is created or removed: a name may then mean
-    // another variable.
-    quint64 Generation() const { return generation_; }
     // Names the sequence of names the table holds, in creation order and without regard to
     // case: tables of equal shape find every name at the same position. 0 when empty.
     quint64 Shape() const { return shape_; }
@@ -179,7 +173,8 @@ private:
     // Small tables (procedure variables, mostly) are searched in order; larger ones keep a
     // map by name.
     static constexpr size_t kScanLimit = 8;
-    void NewGeneration();
+    // A variable came or went (or the table was made).
+    void Changed();
 
     std::deque<Variable> vars_; // the first count_ are the table's variables
     size_t count_ = 0;
@@ -187,7 +182,6 @@ private:
     std::unordered_map<QString, qsizetype, FoldedHash, FoldedEqual> byKey_;
     VariableScopes& scopes_;
     Kind kind_;
-    quint64 generation_ = 0;
     quint64 shape_ = 0;
 };
 
