@@ -41,7 +41,9 @@ printf 'attached data\nsecond line\n' >"$work/data file.txt"
 # and waits until its script waits in its input box, reading from a pipe that stays open
 # on descriptor 3 until we answer. Sets pid and folder (the unpacked folder).
 start_waiting() {
-    rm -f "$work/in"
+    # The output of an earlier run must not pass for this one's prompt: the shell may reach
+    # the check below before the new program's redirection has emptied the file.
+    rm -f "$work/in" "$work/out" "$work/err"
     mkfifo "$work/in"
     env --default-signal "$1" --console <"$work/in" >"$work/out" 2>"$work/err" &
     pid=$!
