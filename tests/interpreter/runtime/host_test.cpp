@@ -4,6 +4,7 @@
 #include "resources/resource_lookup.h"
 
 #include "support/qt_printers.h"
+#include "support/recording_desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,7 @@ namespace {
 using namespace kvs;
 using namespace Qt::Literals::StringLiterals;
 
-class RecordingDesktop : public DesktopService {
-public:
-    QStringList boxes;
-    int MessageBox(const QString& text, int, const QString&, BoxKind) override {
-        boxes.append(text);
-        return kAnswerOk;
-    }
-    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    void ProcessEvents() override {}
-    bool HasEventSources() override { return false; }
-};
+using test::RecordingDesktop;
 
 class RecordingHost : public HostEvents {
 public:
