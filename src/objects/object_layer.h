@@ -6,6 +6,7 @@
 #pragma once
 
 #include "objects/kvs_window.h"
+#include "resources/messages.h"
 #include "services/object_host.h"
 
 #include <QHash>
@@ -225,7 +226,7 @@ private:
     bool RouteKey(quint64 id, KvsWindow* window, QEvent* event);
     void RouteDrop(quint64 id, KvsWindow* window, QEvent* event);
     void TimerTick(quint64 id);
-    void ReportError(int number, int icon, const QString& replacement = QString());
+    void ReportError(msg::Id id, int icon, const QString& replacement = QString());
     bool ReadPropertyReference(const QString& text, QString& value, bool quiet);
     bool SplitReference(const QString& text, quint64& id, QString& name);
 

@@ -189,12 +189,13 @@ bool ObjectLayer::GetProperty(const QString& text, QString& value) {
     bool wrong = false;
     if (!ReadProperty(id, property, value, wrong)) {
         KvsWindow* current = CurrentWindow();
-        if (current && current->isVisible()) ReportError(102, kIconInformation, property);
+        if (current && current->isVisible())
+            ReportError(msg::kNoSuchSetting, kIconInformation, property);
         value.clear();
         return true;
     }
     if (wrong) {
-        ReportError(109, kIconInformation, property);
+        ReportError(msg::kSettingWriteOnly, kIconInformation, property);
         value.clear();
     }
     return true;
@@ -235,7 +236,7 @@ bool ObjectLayer::SetProperty(const QString& target, const QString& valueText) {
             trayTip_ = request.SetNormal.left(128);
             if (tray_) tray_->setToolTip(trayTip_);
         } else {
-            ReportError(102, kIconInformation,
+            ReportError(msg::kNoSuchSetting, kIconInformation,
                         QStringLiteral("「タスクトレイ」に「") + name + u'」');
         }
         return true;
@@ -247,11 +248,11 @@ bool ObjectLayer::SetProperty(const QString& target, const QString& valueText) {
     prepare();
     bool wrong = false;
     if (!WriteProperty(id, request, wrong)) {
-        ReportError(102, kIconInformation,
+        ReportError(msg::kNoSuchSetting, kIconInformation,
                     u'「' + ObjectNameOf(id) + QStringLiteral("」に「") + property + u'」');
         return true;
     }
-    if (wrong) ReportError(110, kIconInformation, property);
+    if (wrong) ReportError(msg::kSettingReadOnly, kIconInformation, property);
     return true;
 }
 

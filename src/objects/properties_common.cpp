@@ -302,9 +302,7 @@ void WrContent(PropCtx& c) {
     // Text boxes take less than 64 KB.
     const bool textBox = c.object.kind == Kind::Text || c.object.kind == Kind::MultiText;
     if (textBox && v.size() >= 65536) {
-        if (c.kvs)
-            c.kvs->ReportErrorText(QStringLiteral("64KB以上の内容は代入できません"), 999,
-                                   kIconError);
+        if (c.kvs) c.kvs->ReportError(msg::kContentTooLarge, kIconError);
         return;
     }
     if (auto* e = qobject_cast<QLineEdit*>(w)) {

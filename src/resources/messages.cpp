@@ -133,6 +133,15 @@ constexpr MessageRow kRows[] = {
     {kProgramDataDamaged, 0, u"実行可能ファイルのデータが壊れています。"},
     {kAttachedFileNotWritten, 0, u"「%1」が展開できませんでした。"},
     {kAskForProgramFile, 0, u"Kavunoプログラムファイル名を入力してください。"},
+
+    {kPronounThatUnclear, 999, u"「その」が何を表すか分かりません。\\n「使う」命令を使ってください。"},
+    {kPronounThisUnclear, 999, u"「この」が何を表すか分かりません。\\n「～について」命令を使ってください。"},
+    {kAboutNotInUse, 999, u"「～について」が使われていません。"},
+    {kContentTooLarge, 999, u"64KB以上の内容は代入できません"},
+    {kShapedWindowNotJpeg, 999,
+     u"「変形」設定項目を利用する場合は、「絵」設定項目にJPEG形式は指定できません。"},
+    {kTimerIntervalOverMinute, 999, u"タイマーの間隔は、１分以下です。"},
+    {kIntervalInvalid, 999, u"間隔の値が正しくありません。"},
 };
 // clang-format on
 

@@ -124,6 +124,14 @@ enum class Id : quint16 {
     kProgramDataDamaged,         // the same
     kAttachedFileNotWritten,     // the same: %1 the file
     kAskForProgramFile,          // a prompt
+    // The object layer's.
+    kPronounThatUnclear,      // 999
+    kPronounThisUnclear,      // 999
+    kAboutNotInUse,           // 999
+    kContentTooLarge,         // 999
+    kShapedWindowNotJpeg,     // 999
+    kTimerIntervalOverMinute, // 999
+    kIntervalInvalid,         // 999
     kCount
 };
 using enum Id;
