@@ -102,10 +102,11 @@ struct EventData {
 
 // What a property handler receives (the field names are those of the plugin contract).
 struct PropertyRequest {
-    QString Koumoku;   // the property name
-    QString SetPlain;  // the value as written
-    QString SetNormal; // the value evaluated (a list as written)
-    float SetNum = 0;  // its number
+    QString Koumoku;     // the property name
+    QString SetPlain;    // the value as written
+    QString SetNormal;   // the value evaluated (a list as written)
+    float SetNum = 0;    // its number
+    bool Listed = false; // SetNormal is a comma list as written, its pieces not evaluated
 };
 
 class ObjectLayer : public QObject, public ObjectHost {
@@ -174,7 +175,8 @@ public:
     // other way.
     bool ReadProperty(quint64 id, const QString& name, QString& value, bool& wrongDirection);
     bool WriteProperty(quint64 id, const PropertyRequest& request, bool& wrongDirection);
-    // The elements of a list value (x,y ...), evaluated when the list was written out.
+    // The items of the value written (x,y ...): the evaluated pieces of a list written out,
+    // else the items of the list value.
     QStringList ListValues(const PropertyRequest& request);
     // Places the anchored objects of a container after its size changed.
     void LayOutAnchors(KvsWindow* window, QWidget* container);
