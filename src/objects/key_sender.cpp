@@ -1,6 +1,7 @@
 #include "objects/key_sender.h"
 
 #include "objects/key_names.h"
+#include "resources/messages.h"
 
 #include <QList>
 
@@ -45,7 +46,7 @@ using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
 DisplayPtr OpenDisplay(QString* error) {
     DisplayPtr display(XOpenDisplay(nullptr));
-    if (!display) SetError(error, QStringLiteral("Xのディスプレイに接続できません。"));
+    if (!display) SetError(error, msg::Text(msg::kNoXDisplay));
     return display;
 }
 
@@ -212,7 +213,7 @@ private:
         while (pos_ < text_.size()) {
             char32_t c = text_[pos_];
             if (c == u')') {
-                if (!inGroup) return Fail(QStringLiteral("「(」のない「)」があります。"));
+                if (!inGroup) return Fail(msg::Text(msg::kKeyGroupNotOpened));
                 ++pos_;
                 return true;
             }
@@ -220,7 +221,7 @@ private:
             while (ModifierOf(c)) {
                 modifiers |= ModifierOf(c);
                 if (++pos_ == text_.size() || text_[pos_] == u')')
-                    return Fail(QStringLiteral("「+」「^」「%」の後にキーがありません。"));
+                    return Fail(msg::Text(msg::kKeyModifierWithoutKey));
                 c = text_[pos_];
             }
             if (c == u'(') {
@@ -230,7 +231,7 @@ private:
             }
             if (!ReadKey(modifiers)) return false;
         }
-        if (inGroup) return Fail(QStringLiteral("「(」を閉じる「)」がありません。"));
+        if (inGroup) return Fail(msg::Text(msg::kKeyGroupNotClosed));
         return true;
     }
 
@@ -239,7 +240,7 @@ private:
         Stroke stroke;
         stroke.modifiers = modifiers;
         if (c == u'{') return ReadBraces(stroke);
-        if (c == u'}') return Fail(QStringLiteral("「{」のない「}」があります。"));
+        if (c == u'}') return Fail(msg::Text(msg::kKeyBraceNotOpened));
         ++pos_;
         if (c == u'~') {
             stroke.sym = XK_Return;
@@ -248,8 +249,8 @@ private:
             if (c == u'\r' && pos_ < text_.size() && text_[pos_] == u'\n') ++pos_;
             stroke.sym = KeySymOfCharacter(c);
             if (stroke.sym == NoSymbol)
-                return Fail(QStringLiteral("入力できない文字 U+%1 があります。")
-                                .arg(uint(c), 4, 16, QLatin1Char('0')));
+                return Fail(msg::Filled(msg::kCharacterNotTypable,
+                                        {QString::number(uint(c), 16).rightJustified(4, u'0')}));
         }
         strokes_->push_back(stroke);
         return true;
@@ -259,12 +260,11 @@ private:
     // so "{}}" and "{{}" are the braces themselves.
     bool ReadBraces(Stroke stroke) {
         const qsizetype open = pos_;
-        if (open + 1 >= text_.size())
-            return Fail(QStringLiteral("「{」を閉じる「}」がありません。"));
+        if (open + 1 >= text_.size()) return Fail(msg::Text(msg::kKeyBraceNotClosed));
         qsizetype close = open + 2;
         while (close < text_.size() && text_[close] != u'}')
             ++close;
-        if (close >= text_.size()) return Fail(QStringLiteral("「{」を閉じる「}」がありません。"));
+        if (close >= text_.size()) return Fail(msg::Text(msg::kKeyBraceNotClosed));
         pos_ = close + 1;
         QList<uint> inner = text_.mid(open + 1, close - open - 1);
         const QString all =
@@ -279,16 +279,14 @@ private:
             const bool digits =
                 !count.isEmpty() && std::all_of(count.begin(), count.end(),
                                                 [](QChar d) { return d >= u'0' && d <= u'9'; });
-            if (!ok || !digits)
-                return Fail(QStringLiteral("「{%1}」の回数が数ではありません。").arg(all));
+            if (!ok || !digits) return Fail(msg::Filled(msg::kKeyCountNotNumber, {all}));
             name = all.left(space);
         }
         if (QList<uint> chars = name.toUcs4(); chars.size() == 1)
             stroke.sym = KeySymOfCharacter(chars.front());
         else
             stroke.sym = KeySymOfName(name);
-        if (stroke.sym == NoSymbol)
-            return Fail(QStringLiteral("「{%1}」というキーはありません。").arg(name));
+        if (stroke.sym == NoSymbol) return Fail(msg::Filled(msg::kNoSuchKeyName, {name}));
         strokes_->push_back(stroke);
         return true;
     }
@@ -311,7 +309,7 @@ public:
     bool Start(QString* error) {
         int event = 0, errorBase = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(d_, &event, &errorBase, &major, &minor)) {
-            SetError(error, QStringLiteral("XサーバーにXTEST拡張がありません。"));
+            SetError(error, msg::Text(msg::kNoXTest));
             return false;
         }
         XDisplayKeycodes(d_, &minCode_, &maxCode_);
@@ -319,7 +317,7 @@ public:
             XGetKeyboardMapping(d_, KeyCode(minCode_), maxCode_ - minCode_ + 1, &perCode_);
         if (!map || perCode_ < 1) {
             if (map) XFree(map);
-            SetError(error, QStringLiteral("キーボードの配置を読めません。"));
+            SetError(error, msg::Text(msg::kKeyboardMapUnreadable));
             return false;
         }
         map_.assign(map, map + size_t(maxCode_ - minCode_ + 1) * size_t(perCode_));
@@ -335,7 +333,7 @@ public:
         if (!key) {
             const KeyCode spare = Borrow(stroke.sym);
             if (!spare) {
-                SetError(error, QStringLiteral("文字を割り当てる空きキーがありません。"));
+                SetError(error, msg::Text(msg::kNoSpareKey));
                 return false;
             }
             key = std::pair(spare, false);
@@ -349,7 +347,7 @@ public:
             KeyCode code = LevelZeroKey(sym);
             if (!code && bit == kAltBit) code = LevelZeroKey(XK_Meta_L);
             if (!code) {
-                SetError(error, QStringLiteral("キーボードに修飾キーがありません。"));
+                SetError(error, msg::Text(msg::kNoModifierKeys));
                 return false;
             }
             held.push_back(code);
@@ -508,7 +506,7 @@ std::vector<std::optional<unsigned char>> Cp932LowBytes(const QString& text, QSt
     UErrorCode status = U_ZERO_ERROR;
     UConverter* converter = ucnv_open("windows-31j", &status);
     if (U_FAILURE(status)) {
-        SetError(error, QStringLiteral("CP932の変換器を開けません。"));
+        SetError(error, msg::Text(msg::kNoCp932Converter));
         *ok = false;
         return bytes;
     }
@@ -543,12 +541,12 @@ bool ActivateX11Window(const QString& target, QString* error) {
         int revert = 0;
         XGetInputFocus(d, &focus, &revert);
         if (focus != None) return true;
-        SetError(error, QStringLiteral("フォーカスのあるウィンドウがありません。"));
+        SetError(error, msg::Text(msg::kNoFocusedWindow));
         return false;
     }
     const Window w = FindWindow(d, target);
     if (!w) {
-        SetError(error, QStringLiteral("「%1」というウィンドウは見つかりません。").arg(target));
+        SetError(error, msg::Filled(msg::kNoSuchWindow, {target}));
         return false;
     }
     if (ManagerSupports(d, "_NET_ACTIVE_WINDOW")) {

@@ -245,8 +245,8 @@ void ObjectLayer::SetLastObject(quint64 id) {
     if (kvs_) kvs_->SetLastResult(QString(kObjectMark));
 }
 
-void ObjectLayer::ReportError(int number, int icon, const QString& replacement) {
-    if (kvs_) kvs_->ReportError(number, icon, replacement);
+void ObjectLayer::ReportError(msg::Id id, int icon, const QString& replacement) {
+    if (kvs_) kvs_->ReportError(id, icon, replacement);
 }
 
 // ---- Reset
@@ -407,7 +407,7 @@ quint64 ObjectLayer::CreateScriptObject(const QString& kindText, const QString& 
     const QString text = kindText.trimmed();
     if (WindowKindOf(text)) return CreateScriptWindow(text, alias, visible);
     if (text.startsWith(u"メニュー") || text.startsWith(u"サブメニュー")) {
-        ReportError(103, kIconWarning, text);
+        ReportError(msg::kNoSuchObjectKind, kIconWarning, text);
         return 0;
     }
     return CreateControl(text, alias, visible);
@@ -445,7 +445,7 @@ quint64 ObjectLayer::NewObj(KvsWindow* window, QString& name, const QString& ali
         }
     }
     if (!kindRow || !kindRow->built) {
-        ReportError(103, kIconWarning, name);
+        ReportError(msg::kNoSuchObjectKind, kIconWarning, name);
         return 0;
     }
     const Kind kind = kindRow->kind;
@@ -490,7 +490,8 @@ quint64 ObjectLayer::NewObj(KvsWindow* window, QString& name, const QString& ali
     else if (!number.isEmpty())
         result = name;
     else
-        ReportError(40, kIconInformation, QStringLiteral("オブジェクトの番号または別名"));
+        ReportError(msg::kSpecify, kIconInformation,
+                    QStringLiteral("オブジェクトの番号または別名"));
     return id;
 }
 
@@ -663,13 +664,9 @@ quint64 ObjectLayer::DriveObject(const QString& drive) {
 }
 
 quint64 ObjectLayer::ResolveObject(const QString& rawText, bool quiet, qsizetype* position) {
-    static const QString kSono =
-        QStringLiteral("「その」が何を表すか分かりません。\\n「使う」命令を使ってください。");
-    static const QString kKono =
-        QStringLiteral("「この」が何を表すか分かりません。\\n「～について」命令を使ってください。");
     const bool needsNo = position != nullptr;
     if (rawText.trimmed().isEmpty()) {
-        if (!quiet) ReportError(105, kIconInformation);
+        if (!quiet) ReportError(msg::kObjectNotGiven, kIconInformation);
         return 0;
     }
     const QString text = rawText.trimmed();
@@ -677,12 +674,12 @@ quint64 ObjectLayer::ResolveObject(const QString& rawText, bool quiet, qsizetype
         const bool mark = kvs_ && kvs_->LastResult() == QString(kObjectMark);
         if (mark && Find(lastObject_)) return lastObject_;
         if (!mark && !alwaysReport) return 0;
-        if ((!quiet || alwaysReport) && kvs_) kvs_->ReportErrorText(kSono, 999, kIconInformation);
+        if (!quiet || alwaysReport) ReportError(msg::kPronounThatUnclear, kIconInformation);
         return 0;
     };
     const auto pronounThis = [&]() -> quint64 {
         if (Find(thisObject_)) return thisObject_;
-        if (kvs_) kvs_->ReportErrorText(kKono, 999, kIconInformation);
+        ReportError(msg::kPronounThisUnclear, kIconInformation);
         return 0;
     };
     quint64 found = 0;
@@ -693,7 +690,7 @@ quint64 ObjectLayer::ResolveObject(const QString& rawText, bool quiet, qsizetype
         if (!found) return 0;
     } else if (!needsNo && (text == u"これ" || text == u"こ")) {
         if (!Find(thisObject_)) {
-            if (!quiet && kvs_) kvs_->ReportErrorText(kKono, 999, kIconInformation);
+            if (!quiet) ReportError(msg::kPronounThisUnclear, kIconInformation);
             return 0;
         }
         found = thisObject_;
@@ -761,7 +758,7 @@ quint64 ObjectLayer::ResolveObject(const QString& rawText, bool quiet, qsizetype
         }
     }
     if (!found || !Find(found)) {
-        if (!quiet) ReportError(104, kIconWarning, head);
+        if (!quiet) ReportError(msg::kNoSuchObject, kIconWarning, head);
         return 0;
     }
     if (Find(found)->kind == Kind::Window) currentWindow_ = found;
@@ -832,9 +829,7 @@ void ObjectLayer::BeginAbout(const QString& text) {
 
 void ObjectLayer::EndAbout() {
     if (!Find(thisObject_)) {
-        if (kvs_)
-            kvs_->ReportErrorText(QStringLiteral("「～について」が使われていません。"), 999,
-                                  kIconInformation);
+        ReportError(msg::kAboutNotInUse, kIconInformation);
         return;
     }
     thisObject_ = previousThisObject_;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "objects/kvs_window.h"
+#include "resources/messages.h"
 #include "services/object_host.h"
 
 #include <QHash>
@@ -101,10 +102,11 @@ struct EventData {
 
 // What a property handler receives (the field names are those of the plugin contract).
 struct PropertyRequest {
-    QString Koumoku;   // the property name
-    QString SetPlain;  // the value as written
-    QString SetNormal; // the value evaluated (a list as written)
-    float SetNum = 0;  // its number
+    QString Koumoku;     // the property name
+    QString SetPlain;    // the value as written
+    QString SetNormal;   // the value evaluated (a list as written)
+    float SetNum = 0;    // its number
+    bool Listed = false; // SetNormal is a comma list as written, its pieces not evaluated
 };
 
 class ObjectLayer : public QObject, public ObjectHost {
@@ -173,7 +175,8 @@ public:
     // other way.
     bool ReadProperty(quint64 id, const QString& name, QString& value, bool& wrongDirection);
     bool WriteProperty(quint64 id, const PropertyRequest& request, bool& wrongDirection);
-    // The elements of a list value (x,y ...), evaluated when the list was written out.
+    // The items of the value written (x,y ...): the evaluated pieces of a list written out,
+    // else the items of the list value.
     QStringList ListValues(const PropertyRequest& request);
     // Places the anchored objects of a container after its size changed.
     void LayOutAnchors(KvsWindow* window, QWidget* container);
@@ -225,7 +228,7 @@ private:
     bool RouteKey(quint64 id, KvsWindow* window, QEvent* event);
     void RouteDrop(quint64 id, KvsWindow* window, QEvent* event);
     void TimerTick(quint64 id);
-    void ReportError(int number, int icon, const QString& replacement = QString());
+    void ReportError(msg::Id id, int icon, const QString& replacement = QString());
     bool ReadPropertyReference(const QString& text, QString& value, bool quiet);
     bool SplitReference(const QString& text, quint64& id, QString& name);
 

@@ -3,9 +3,9 @@
 #include "objects/kvs_window.h"
 #include "objects/object_layer.h"
 #include "objects/property_table.h"
-#include "runtime/analysis.h"
 #include "runtime/kvs.h"
 #include "text/brackets.h"
+#include "text/list_values.h"
 #include "text/numerics.h"
 
 #include <QHash>
@@ -115,10 +115,12 @@ bool ObjectLayer::WriteProperty(quint64 id, const PropertyRequest& request, bool
 }
 
 QStringList ObjectLayer::ListValues(const PropertyRequest& request) {
+    if (!request.Listed) return ListItems(request.SetNormal);
+    // Pieces are evaluated as Kvs::SplitList does, without the blanks around them.
     QStringList pieces = SplitListRaw(request.SetNormal);
-    if (FindNextSeparator(request.SetPlain, 0, true) >= 0 && kvs_)
+    if (kvs_)
         for (QString& piece : pieces)
-            piece = kvs_->EvaluateValue(piece.trimmed());
+            piece = DecodeItem(kvs_->EvaluateValue(piece.trimmed()));
     return pieces;
 }
 
@@ -189,12 +191,13 @@ bool ObjectLayer::GetProperty(const QString& text, QString& value) {
     bool wrong = false;
     if (!ReadProperty(id, property, value, wrong)) {
         KvsWindow* current = CurrentWindow();
-        if (current && current->isVisible()) ReportError(102, kIconInformation, property);
+        if (current && current->isVisible())
+            ReportError(msg::kNoSuchSetting, kIconInformation, property);
         value.clear();
         return true;
     }
     if (wrong) {
-        ReportError(109, kIconInformation, property);
+        ReportError(msg::kSettingWriteOnly, kIconInformation, property);
         value.clear();
     }
     return true;
@@ -207,16 +210,15 @@ bool ObjectLayer::SetProperty(const QString& target, const QString& valueText) {
     PropertyRequest request;
     request.SetPlain = valueText;
     const auto prepare = [&] {
+        // A comma list, or one enclosed in （）, is kept as written: ListValues evaluates
+        // its pieces.
         const QString trimmed = valueText.trimmed();
-        if (trimmed.startsWith(u'（') && trimmed.endsWith(u'）') && trimmed.size() >= 2) {
-            const QString inner = trimmed.mid(1, trimmed.size() - 2);
-            if (FindNextSeparator(inner, 0, true) >= 0) {
-                request.SetNormal = inner;
-                request.SetPlain = inner;
-                return;
-            }
-        } else if (FindNextSeparator(trimmed, 0, true) >= 0) {
-            request.SetNormal = trimmed;
+        QString list = trimmed;
+        if (FindNextSeparator(list, 0, true) < 0) list = StripEnclosing(trimmed, u'（', u'）');
+        if (FindNextSeparator(list, 0, true) >= 0) {
+            request.SetNormal = list;
+            if (list.size() != trimmed.size()) request.SetPlain = list;
+            request.Listed = true;
             return;
         }
         request.SetNormal = kvs_ ? kvs_->EvaluateValue(valueText) : valueText;
@@ -235,7 +237,7 @@ bool ObjectLayer::SetProperty(const QString& target, const QString& valueText) {
             trayTip_ = request.SetNormal.left(128);
             if (tray_) tray_->setToolTip(trayTip_);
         } else {
-            ReportError(102, kIconInformation,
+            ReportError(msg::kNoSuchSetting, kIconInformation,
                         QStringLiteral("「タスクトレイ」に「") + name + u'」');
         }
         return true;
@@ -247,11 +249,11 @@ bool ObjectLayer::SetProperty(const QString& target, const QString& valueText) {
     prepare();
     bool wrong = false;
     if (!WriteProperty(id, request, wrong)) {
-        ReportError(102, kIconInformation,
+        ReportError(msg::kNoSuchSetting, kIconInformation,
                     u'「' + ObjectNameOf(id) + QStringLiteral("」に「") + property + u'」');
         return true;
     }
-    if (wrong) ReportError(110, kIconInformation, property);
+    if (wrong) ReportError(msg::kSettingReadOnly, kIconInformation, property);
     return true;
 }
 

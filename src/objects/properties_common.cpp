@@ -4,7 +4,6 @@
 #include "objects/property_table.h"
 #include "objects/text_box.h"
 #include "resources/resource_lookup.h"
-#include "runtime/analysis.h"
 #include "runtime/kvs.h"
 #include "text/brackets.h"
 #include "text/numerics.h"
@@ -279,8 +278,7 @@ void WrAnchor(PropCtx& c) {
     if (!w) return;
     w->CollObjAnchor.erase(c.object.id);
     if (c.request->SetPlain.trimmed().isEmpty()) return;
-    QStringList v = c.layer.ListValues(*c.request);
-    if (v.size() == 1 && FindNextSeparator(c.Value(), 0, true) < 0) v = {c.Value()};
+    const QStringList v = c.layer.ListValues(*c.request);
     Anchor a;
     int* fields[] = {&a.left, &a.top, &a.right, &a.bottom};
     for (int i = 0; i < 4; ++i) {
@@ -302,9 +300,7 @@ void WrContent(PropCtx& c) {
     // Text boxes take less than 64 KB.
     const bool textBox = c.object.kind == Kind::Text || c.object.kind == Kind::MultiText;
     if (textBox && v.size() >= 65536) {
-        if (c.kvs)
-            c.kvs->ReportErrorText(QStringLiteral("64KB以上の内容は代入できません"), 999,
-                                   kIconError);
+        if (c.kvs) c.kvs->ReportError(msg::kContentTooLarge, kIconError);
         return;
     }
     if (auto* e = qobject_cast<QLineEdit*>(w)) {

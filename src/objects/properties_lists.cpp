@@ -1,7 +1,6 @@
 // The properties of list boxes and both combo boxes.
-#include "model/variables.h"
 #include "objects/property_table.h"
-#include "runtime/analysis.h"
+#include "text/list_values.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -66,13 +65,14 @@ QString RdItems(PropCtx& c) {
     return Items(c).join(u',');
 }
 void WrItems(PropCtx& c) {
-    QString value = c.Value();
-    value.replace(u'、', u',').replace(u'，', u',');
-    QStringList raw = value.contains(u"\r\n") ? value.split(u"\r\n"_s) : SplitListRaw(value);
-    if (value.isEmpty()) raw.clear();
+    // The items of a list, or one item a line of a text of lines (its separators made ",").
     QStringList items;
-    for (const QString& item : raw)
-        items.append(UnescapeListItem(item));
+    if (c.request->Listed || !c.Value().contains(u"\r\n")) {
+        items = c.layer.ListValues(*c.request);
+    } else {
+        for (const QString& line : NormaliseSeparators(c.Value()).split(u"\r\n"_s))
+            items.append(UnescapeListItem(line));
+    }
     c.widget->setEnabled(false);
     if (QListWidget* l = ListBox(c)) {
         l->clear();
@@ -86,16 +86,15 @@ void WrItems(PropCtx& c) {
     c.widget->setEnabled(true);
 }
 void WrSelection(PropCtx& c) {
-    const QStringList items = SplitListRaw(c.Value());
-    for (const QString& item : items) {
+    for (const QString& item : c.layer.ListValues(*c.request)) {
         if (QListWidget* l = ListBox(c)) {
-            const auto found = l->findItems(UnescapeListItem(item), Qt::MatchExactly);
+            const auto found = l->findItems(item, Qt::MatchExactly);
             if (!found.isEmpty()) {
                 l->setCurrentItem(found.first());
                 found.first()->setSelected(true);
             }
         } else if (QComboBox* b = Combo(c)) {
-            const int at = b->findText(UnescapeListItem(item));
+            const int at = b->findText(item);
             if (at >= 0) b->setCurrentIndex(at);
         }
     }

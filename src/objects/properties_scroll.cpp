@@ -17,7 +17,7 @@ QScrollBar* Bar(PropCtx& c) {
 bool Checked16(PropCtx& c, int& out) {
     const auto n = num::ToInt16(c.Number());
     if (!n) {
-        if (c.kvs) c.kvs->ReportError(11, kIconError);
+        if (c.kvs) c.kvs->ReportError(msg::kNumberTooLarge, kIconError);
         return false;
     }
     out = *n;

@@ -18,11 +18,8 @@ QString RdInterval(PropCtx& c) {
 }
 void WrInterval(PropCtx& c) {
     const double n = c.Number();
-    if (n > 60000 && c.kvs)
-        c.kvs->ReportErrorText(QStringLiteral("タイマーの間隔は、１分以下です。"), 999,
-                               kIconWarning);
-    if (n < 0 && c.kvs)
-        c.kvs->ReportErrorText(QStringLiteral("間隔の値が正しくありません。"), 999, kIconWarning);
+    if (n > 60000 && c.kvs) c.kvs->ReportError(msg::kTimerIntervalOverMinute, kIconWarning);
+    if (n < 0 && c.kvs) c.kvs->ReportError(msg::kIntervalInvalid, kIconWarning);
     // The timer takes 0 to 65535 milliseconds.
     if (n < 0 || Int(n) > 65535) return;
     QTimer* t = TimerOf(c);

@@ -210,11 +210,7 @@ void WWrShaped(PropCtx& c) {
         return;
     }
     if (QFileInfo(w->PictureFile).suffix().compare(u"jpg", Qt::CaseInsensitive) == 0) {
-        if (c.kvs)
-            c.kvs->ReportErrorText(
-                QStringLiteral(
-                    "「変形」設定項目を利用する場合は、「絵」設定項目にJPEG形式は指定できません。"),
-                999, kIconInformation);
+        if (c.kvs) c.kvs->ReportError(msg::kShapedWindowNotJpeg, kIconInformation);
         return;
     }
     if (w->KindNumber != 2) w->ApplyKind(2);

@@ -133,6 +133,32 @@ constexpr MessageRow kRows[] = {
     {kProgramDataDamaged, 0, u"実行可能ファイルのデータが壊れています。"},
     {kAttachedFileNotWritten, 0, u"「%1」が展開できませんでした。"},
     {kAskForProgramFile, 0, u"Kavunoプログラムファイル名を入力してください。"},
+
+    {kPronounThatUnclear, 999, u"「その」が何を表すか分かりません。\\n「使う」命令を使ってください。"},
+    {kPronounThisUnclear, 999, u"「この」が何を表すか分かりません。\\n「～について」命令を使ってください。"},
+    {kAboutNotInUse, 999, u"「～について」が使われていません。"},
+    {kContentTooLarge, 999, u"64KB以上の内容は代入できません"},
+    {kShapedWindowNotJpeg, 999,
+     u"「変形」設定項目を利用する場合は、「絵」設定項目にJPEG形式は指定できません。"},
+    {kTimerIntervalOverMinute, 999, u"タイマーの間隔は、１分以下です。"},
+    {kIntervalInvalid, 999, u"間隔の値が正しくありません。"},
+
+    {kNoXDisplay, 0, u"Xのディスプレイに接続できません。"},
+    {kKeyGroupNotOpened, 0, u"「(」のない「)」があります。"},
+    {kKeyModifierWithoutKey, 0, u"「+」「^」「%」の後にキーがありません。"},
+    {kKeyGroupNotClosed, 0, u"「(」を閉じる「)」がありません。"},
+    {kKeyBraceNotOpened, 0, u"「{」のない「}」があります。"},
+    {kKeyBraceNotClosed, 0, u"「{」を閉じる「}」がありません。"},
+    {kCharacterNotTypable, 0, u"入力できない文字 U+%1 があります。"},
+    {kKeyCountNotNumber, 0, u"「{%1}」の回数が数ではありません。"},
+    {kNoSuchKeyName, 0, u"「{%1}」というキーはありません。"},
+    {kNoXTest, 0, u"XサーバーにXTEST拡張がありません。"},
+    {kKeyboardMapUnreadable, 0, u"キーボードの配置を読めません。"},
+    {kNoSpareKey, 0, u"文字を割り当てる空きキーがありません。"},
+    {kNoModifierKeys, 0, u"キーボードに修飾キーがありません。"},
+    {kNoCp932Converter, 0, u"CP932の変換器を開けません。"},
+    {kNoFocusedWindow, 0, u"フォーカスのあるウィンドウがありません。"},
+    {kNoSuchWindow, 0, u"「%1」というウィンドウは見つかりません。"},
 };
 // clang-format on
 

@@ -124,6 +124,31 @@ enum class Id : quint16 {
     kProgramDataDamaged,         // the same
     kAttachedFileNotWritten,     // the same: %1 the file
     kAskForProgramFile,          // a prompt
+    // The object layer's.
+    kPronounThatUnclear,      // 999
+    kPronounThisUnclear,      // 999
+    kAboutNotInUse,           // 999
+    kContentTooLarge,         // 999
+    kShapedWindowNotJpeg,     // 999
+    kTimerIntervalOverMinute, // 999
+    kIntervalInvalid,         // 999
+    // Why keys could not be sent: reasons, reported with kUnknownError.
+    kNoXDisplay,
+    kKeyGroupNotOpened,
+    kKeyModifierWithoutKey,
+    kKeyGroupNotClosed,
+    kKeyBraceNotOpened,
+    kKeyBraceNotClosed,
+    kCharacterNotTypable, // %1 the character's code, 4 hexadecimal digits
+    kKeyCountNotNumber,   // %1 what the braces hold
+    kNoSuchKeyName,       // %1 the name
+    kNoXTest,
+    kKeyboardMapUnreadable,
+    kNoSpareKey,
+    kNoModifierKeys,
+    kNoCp932Converter,
+    kNoFocusedWindow,
+    kNoSuchWindow, // %1 the window title
     kCount
 };
 using enum Id;

@@ -143,6 +143,35 @@ private Q_SLOTS:
         QCOMPARE(desktop_->messages, QStringList{read});
     }
 
+    // A list written out in the phrase gives its evaluated pieces; a value is read as a list
+    // value, every separator alike and brackets protecting nothing.
+    void listsWrittenToProperties_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("items written out")
+            << u"リスト1を作る\nリスト1の一覧は、「りんご」、「みかん」"_s << u"リスト1の一覧"_s
+            << u"りんご,みかん"_s;
+        QTest::addRow("selection written out")
+            << u"リスト1を作る\nリスト1の一覧は、「a,b,c」\nリスト1の選択一覧は、「b」,「x」"_s
+            << u"リスト1の内容"_s << u"b"_s;
+        QTest::addRow("pieces in brackets")
+            << u"ボタン1を作る\nボタン1の位置は、（11+1）,（20+2）"_s << u"ボタン1の位置"_s
+            << u"12,22"_s;
+        QTest::addRow("items holding brackets")
+            << u"リスト1を作る\nリスト1の一覧は、「（a,b）,c」"_s << u"リスト1の個数"_s << u"3"_s;
+        QTest::addRow("position of mixed separators")
+            << u"ボタン1を作る\nPは、「30、40,50」\nボタン1の位置は、P"_s << u"ボタン1の位置"_s
+            << u"30,40"_s;
+    }
+    void listsWrittenToProperties() {
+        QFETCH(QString, script);
+        QFETCH(QString, shown);
+        QFETCH(QString, expected);
+        Run(script + u'\n' + shown + u"を表示\n"_s);
+        QCOMPARE(desktop_->messages, QStringList{expected});
+    }
+
     // Texts of any line breaks go into a multi-line text box and read back unchanged;
     // positions count CR LF as two characters, a lone LF or CR as one.
     void multiLineTextKeepsLineBreaks_data() {

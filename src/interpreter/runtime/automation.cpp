@@ -236,9 +236,7 @@ QVariant Kvs::GetSetInfo(const QString& item, const QString& content) {
          }},
         {u"配列"_s, [](Kvs&, const QString& c) {
              // An array's items: every kind of separator alike, brackets or not.
-             QStringList items = RawListItems(c);
-             for (QString& item : items) item = DecodeItem(item);
-             return QVariant(JoinedWith(items, kFieldMark));
+             return QVariant(JoinedWith(ListItems(c), kFieldMark));
          }},
         {u"コマンドライン"_s, [](Kvs& k, const QString& c) {
              k.CommandLineValue = c;

@@ -214,6 +214,13 @@ QStringList RawListItems(const QString& value) {
     return NormaliseSeparators(value).split(u',');
 }
 
+QStringList ListItems(const QString& value) {
+    QStringList items = RawListItems(value);
+    for (QString& item : items)
+        item = DecodeItem(item);
+    return items;
+}
+
 QString ListItem(const QString& value, qint64 n) {
     if (n == 0) return value;
     return DecodeItem(RawListItem(value, ListSeparators(value), n));

@@ -78,6 +78,8 @@ inline QString RawListItem(const QString& value, const std::vector<qsizetype>& s
 }
 // The raw items of a whole list value; an empty value has none.
 QStringList RawListItems(const QString& value);
+// The items of a whole list value, decoded as ListItem decodes them; an empty value has none.
+QStringList ListItems(const QString& value);
 // Item n of a list value, decoded; 0 gives the whole value; empty past the end or below 0.
 QString ListItem(const QString& value, qint64 n);
 // The list value with item n written: 0 replaces the whole value; a larger n stores the

@@ -24,6 +24,7 @@ enum class Op {
     EscapeDictionary,   // EscapeDictionaryValue(text), which must decode back to text
     UnescapeDictionary, // UnescapeDictionaryValue(text)
     Items,              // RawListItems(text)
+    DecodedItems,       // ListItems(text)
     Item,               // ListItem(text, n)
     SetItem,            // SetListItem(text, n, value)
     AppendItem,         // AppendListItem(text, its item count, n, value) in place
@@ -122,10 +123,11 @@ const Case kCases[] = {
     {Op::UnescapeDictionary, u"{**}{//}"_s, 0, 0, {}, {}, {u"{**}{//}"_s}},
 
     // The items of a list value: every kind separates, brackets do not protect, items stay
-    // escaped; an empty value has none.
+    // escaped (ListItems decodes them); an empty value has none.
     {Op::Items, u"a、b，c,d"_s, 0, 0, {}, {}, {u"a"_s, u"b"_s, u"c"_s, u"d"_s}},
     {Op::Items, u"「a,b」,,x{**}y"_s, 0, 0, {}, {}, {u"「a"_s, u"b」"_s, QString(), u"x{**}y"_s}},
     {Op::Items, QString(), 0, 0, {}, {}, {}},
+    {Op::DecodedItems, u"（a,b）、x{**}y，12"_s, 0, 0, {}, {}, {u"（a"_s, u"b）"_s, u"x,y"_s, u"12"_s}},
 
     // Reading an item: 0 the whole value, past the end or below 0 empty, decoded.
     {Op::Item, u"a,b"_s, 1, 0, {}, {}, {u"a"_s}},
@@ -232,6 +234,8 @@ QStringList Outcome(const Case& c) {
         return {UnescapeDictionaryValue(c.text)};
     case Op::Items:
         return RawListItems(c.text);
+    case Op::DecodedItems:
+        return ListItems(c.text);
     case Op::Item:
         return {ListItem(c.text, c.n)};
     case Op::SetItem:
