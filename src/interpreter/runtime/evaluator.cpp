@@ -303,7 +303,20 @@ double Kvs::EvaluateNumber(const QString& text, VariableLookupCache* cache) {
         v = cache ? FindVariable(text, *cache) : FindVariable(text);
     if (v)
         if (const auto n = v->Number()) return *n;
-    return num::ToNumber(EvaluateValue(text));
+    TermForm* const form = FormOf(text).get();
+    // An item of an array by a whole-number index (A（I）): a numeric item is its number
+    // (numeric items are never decoded), read where it stands in the value. Looking the
+    // variable and the index up runs no script code.
+    if (form->kind == TermForm::Call && !form->nameHasNo) {
+        if (const Variable* array = FindVariable(form->name, form->lookup))
+            if (const auto n = QuickIndex(form->args, &form->argsLookup); n && *n >= 1)
+                if (const auto number =
+                        num::ParseNumber(RawListItemView(array->Text(), array->Separators(), *n)))
+                    return *number;
+    }
+    const Value value = EvaluateForm(form);
+    if (const auto held = value.HeldNumber()) return *held;
+    return num::ToNumber(value.Text());
 }
 
 const std::shared_ptr<TermForm>& Kvs::FormOf(const QString& text) {

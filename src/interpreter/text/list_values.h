@@ -67,14 +67,18 @@ inline qsizetype ListItemCount(QStringView value, qsizetype separators) {
 }
 // Item n (1-based) of a list value given its separator positions, raw (not decoded); empty
 // when n is below 1 or past the end.
-inline QString RawListItem(const QString& value, const std::vector<qsizetype>& separators,
-                           qint64 n) {
+inline QStringView RawListItemView(QStringView value, const std::vector<qsizetype>& separators,
+                                   qint64 n) {
     const qsizetype count = ListItemCount(value, qsizetype(separators.size()));
-    if (n < 1 || n > count) return QString();
+    if (n < 1 || n > count) return QStringView();
     const qsizetype start = n == 1 ? 0 : separators[size_t(n - 2)] + 1;
     const qsizetype end =
         size_t(n - 1) < separators.size() ? separators[size_t(n - 1)] : value.size();
-    return value.mid(start, end - start);
+    return value.sliced(start, end - start);
+}
+inline QString RawListItem(const QString& value, const std::vector<qsizetype>& separators,
+                           qint64 n) {
+    return RawListItemView(value, separators, n).toString();
 }
 // The raw items of a whole list value; an empty value has none.
 QStringList RawListItems(const QString& value);
