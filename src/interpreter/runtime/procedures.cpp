@@ -219,11 +219,17 @@ std::shared_ptr<const BoundArguments> Kvs::BindArguments(std::shared_ptr<const P
                                                          LineRecord* commandLine) {
     const ProcedureInfo& entry = *found;
     QStringList phrases;
+    // Splitting the line again must leave its Verb, which names the procedure when the
+    // line calls it again.
+    const QString verb = commandLine ? commandLine->Verb : QString();
     if (entry.Positional) {
         QString text = argumentText;
         if (commandLine) {
             static const QStringList kWo{QStringLiteral("を")};
-            text = GetArguments(*commandLine, kWo)[0];
+            // The object phrase: the "を" phrase, or what a sentence without it gives
+            // (右へ　10).
+            GetArguments(*commandLine, kWo);
+            text = commandLine->Object;
         }
         for (const QString& piece : SplitPositionalArguments(text))
             phrases.append(TrimBlanks(piece));
@@ -233,6 +239,7 @@ std::shared_ptr<const BoundArguments> Kvs::BindArguments(std::shared_ptr<const P
         phrases =
             OrderArgumentsByParticles(argumentText, entry.Particles, int(entry.Particles.size()));
     }
+    if (commandLine) commandLine->Verb = verb;
     auto bound = std::make_shared<BoundArguments>();
     bound->procedure = std::move(found);
     bound->pieces.reserve(size_t(phrases.size()));
