@@ -183,6 +183,7 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
         if (!first) {
             const QString key = EvaluateValue(index);
             if (!CheckDictionaryKey(key)) return;
+            if (!CheckTextLength(DictionarySetLength(current(), key, value))) return;
             stored = DictionarySet(current(), key, value);
         } else {
             const qint64 n = num::ToInt64(*first).value_or(-1);
@@ -233,7 +234,9 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
             if (!var && !rest.startsWith(u'「') && !rest.startsWith(u'［')) continue;
             const QString key = EvaluateValue(rest);
             if (!CheckDictionaryKey(key)) return;
-            stored = DictionarySet(var ? var->Text() : QString(), key, value);
+            const QString& dictionary = var ? var->Text() : QString();
+            if (!CheckTextLength(DictionarySetLength(dictionary, key, value))) return;
+            stored = DictionarySet(dictionary, key, value);
             target = prefix;
             break;
         }
