@@ -181,6 +181,7 @@ bool Kvs::CheckTextLength(qint64 length) {
 }
 
 void Kvs::ReportStackExhausted(const QString& word) {
+    ++stackTrips_;
     ReportError(msg::kStackExhausted, kIconError, word);
 }
 

@@ -150,6 +150,8 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
     if (StackIsLow(kCallStackMargin)) {
         ReportStackExhausted(name());
         unwinding_ = true;
+        // A function's caller evaluates nothing more until its outermost evaluation ends.
+        if (evaluationDepth_ > 0) evaluationOverflow_ = true;
         return true;
     }
 
@@ -266,6 +268,8 @@ void Kvs::RunProcedureBody(const ProcedureInfo& entry, quint64 objectId) {
     const qint32 savedLine = CurrentLine;
     const qint32 savedProgram = CurrentProgram;
     const qint16 savedMode = Error.Mode;
+    const int savedBase = evaluationBase_;
+    evaluationBase_ = evaluationDepth_;
     ++procedureDepth_;
     CurrentProgram = entry.Num;
     for (qint32 b = entry.FuncPnt; !StopRequested && !ExitRequested && !unwinding_; ++b) {
@@ -277,6 +281,7 @@ void Kvs::RunProcedureBody(const ProcedureInfo& entry, quint64 objectId) {
         b = ExecuteLineAt(line, b);
     }
     --procedureDepth_;
+    evaluationBase_ = savedBase;
     ExitRequested = false;
     if (procedureDepth_ == 0) unwinding_ = false;
     if (!StopRequested) {
