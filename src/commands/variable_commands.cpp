@@ -85,7 +85,9 @@ void CmdDictionarySave(LineRecord& line, RunContext& ctx) {
     if (!kvs.CheckDictionaryKey(key)) return;
     const QString value = kvs.EvaluateValue(args[0]);
     Variable* var = kvs.FindVariable(name);
-    const QString dictionary = DictionarySet(var ? var->Text() : QString(), key, value);
+    const QString& current = var ? var->Text() : QString();
+    if (!kvs.CheckTextLength(DictionarySetLength(current, key, value))) return;
+    const QString dictionary = DictionarySet(current, key, value);
     if (var)
         var->Set(dictionary);
     else

@@ -56,7 +56,7 @@ int QtDesktopService::MessageBox(const QString& text, int style, const QString& 
     const int count = ButtonsOf(style, answers);
     for (int i = 0; i < count; ++i)
         box.addButton(ButtonFor(answers[i]));
-    box.setDefaultButton(ButtonFor(answers[0]));
+    box.setDefaultButton(ButtonFor(answers[DefaultButtonOf(style, count)]));
     const auto escape = count == 1 ? answers[0] : (count >= 2 ? answers[count - 1] : answers[0]);
     box.setEscapeButton(ButtonFor(escape));
     box.exec();

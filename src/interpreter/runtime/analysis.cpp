@@ -156,7 +156,11 @@ LineRecord ParseLine(const QString& text, const SettingTable& settings) {
             if (targets == 1 && pieces.size() == 3 &&
                 (text.contains(u"へ　") || text.contains(u"へ "))) {
                 r.Verb = pieces[0] + kHe;
-                r.Object = TrimBlanks(pieces[2]);
+                // The blank after the particle separates the verb from its object.
+                QStringView object = pieces[2];
+                while (!object.isEmpty() && (object[0] == u'　' || object[0] == u' '))
+                    object = object.mid(1);
+                r.Object = TrimBlanks(object).toString();
             }
         }
         r.Verb = TrimBlanks(r.Verb);

@@ -258,7 +258,13 @@ bool Kvs::EvaluateComparison(const QString& leftValue, const QString& rightText,
             ReportError(msg::kRegexInvalid, kIconWarning, QString::number(error));
             return false;
         }
-        return regex->Matches(left);
+        // A match the engine gives up is an error, not a false condition by chance.
+        const bool matched = regex->Matches(left, &error);
+        if (error) {
+            ReportError(msg::kRegexInvalid, kIconWarning, QString::number(error));
+            return false;
+        }
+        return matched;
     }
     default:
         return false;

@@ -11,6 +11,10 @@
 namespace kvs {
 namespace {
 
+// How deep evaluation nests within one procedure call (or outside procedures). Each level
+// of a bracketed text copies and analyses its inner text, so that nesting without a bound
+// would cost time and memory growing with the square of the text. Calls of user functions
+// are bounded by the stack only.
 constexpr int kMaxEvaluationDepth = 400;
 
 bool IsOperatorChar(QChar c) {
@@ -337,7 +341,10 @@ const std::shared_ptr<TermForm>& Kvs::FormOf(const QString& text) {
 Value Kvs::Evaluate(const QString& input) {
     // The analysis stays alive while any evaluation runs (the cache frees what it drops
     // only when the outermost evaluation has returned).
-    return EvaluateForm(FormOf(input).get());
+    const quint64 trips = stackTrips_;
+    Value value = EvaluateForm(FormOf(input).get());
+    if (stackTrips_ != trips) return Value();
+    return value;
 }
 
 Value Kvs::EvaluateForm(TermForm* const form) {
@@ -345,9 +352,13 @@ Value Kvs::EvaluateForm(TermForm* const form) {
 
     // Evaluation that nests too deeply stops with the out-of-stack-space error; until the
     // outermost evaluation returns, every nested one then gives nothing, so that unwinding
-    // costs no more than the nesting did.
+    // costs no more than the nesting did. An evaluation that ran out of stack gives nothing
+    // (Evaluate), not what the levels that did run made of it. The stack is checked
+    // after procedure calls check it (their recursion ends in its own way) and before
+    // statements do (which ends the program).
     if (evaluationOverflow_) return QString();
-    if (evaluationDepth_ >= kMaxEvaluationDepth) {
+    if (StackIsLow(kCallStackMargin / 2) ||
+        evaluationDepth_ - evaluationBase_ >= kMaxEvaluationDepth) {
         evaluationOverflow_ = true;
         ReportStackExhausted();
         return QString();
@@ -478,7 +489,10 @@ const Variable* Kvs::EvaluateInto(Variable& target, const QString& text,
             return v;
         }
     }
-    target.Set(EvaluateForm(form));
+    const quint64 trips = stackTrips_;
+    Value value = EvaluateForm(form);
+    if (stackTrips_ != trips) value = Value();
+    target.Set(std::move(value));
     return nullptr;
 }
 

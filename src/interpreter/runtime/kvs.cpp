@@ -181,6 +181,7 @@ bool Kvs::CheckTextLength(qint64 length) {
 }
 
 void Kvs::ReportStackExhausted(const QString& word) {
+    ++stackTrips_;
     ReportError(msg::kStackExhausted, kIconError, word);
 }
 
@@ -296,6 +297,9 @@ void Kvs::DispatchCommand(LineRecord& line) {
     if (!line.DispatchDone) {
         line.DispatchDone = true;
         const CommandEntry* entry = Commands.Find(line.Verb);
+        // A verb form whose family is not built yet does not hide a procedure of its name.
+        if (entry && !entry->FuncPnt && HasProcedure(line.Verb)) entry = nullptr;
+        const bool exact = entry != nullptr;
         if (!entry) {
             if (HasProcedure(line.Text)) {
                 line.Kind = kProcedureCallWhole;
@@ -322,7 +326,12 @@ void Kvs::DispatchCommand(LineRecord& line) {
             }
         }
         if (entry && entry->FuncPnt) line.Handler = entry;
-        if (entry) SplitByParticles(line, entry->Joshi);
+        if (entry) {
+            // Splitting again keeps a verb that ends in its particle (右へ　10).
+            const QString verb = line.Verb;
+            SplitByParticles(line, entry->Joshi);
+            if (exact) line.Verb = verb;
+        }
     }
     if (line.Handler) {
         line.Handler->FuncPnt(line, Context);

@@ -521,6 +521,10 @@ private:
     TextCache<std::shared_ptr<Postfix>> arithmeticCache_{kAnalysisCacheLimit};
     int evaluationDepth_ = 0;
     bool evaluationOverflow_ = false;
+    // The evaluation depth at which the running procedure call began.
+    int evaluationBase_ = 0;
+    // Counts the times the stack ran low: an evaluation during which it did gives nothing.
+    quint64 stackTrips_ = 0;
     quint64 stepLimit_ = 0;
     bool CountLimitedStep();
     quint64 steps_ = 0;

@@ -150,6 +150,8 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
     if (StackIsLow(kCallStackMargin)) {
         ReportStackExhausted(name());
         unwinding_ = true;
+        // A function's caller evaluates nothing more until its outermost evaluation ends.
+        if (evaluationDepth_ > 0) evaluationOverflow_ = true;
         return true;
     }
 
@@ -219,11 +221,17 @@ std::shared_ptr<const BoundArguments> Kvs::BindArguments(std::shared_ptr<const P
                                                          LineRecord* commandLine) {
     const ProcedureInfo& entry = *found;
     QStringList phrases;
+    // Splitting the line again must leave its Verb, which names the procedure when the
+    // line calls it again.
+    const QString verb = commandLine ? commandLine->Verb : QString();
     if (entry.Positional) {
         QString text = argumentText;
         if (commandLine) {
             static const QStringList kWo{QStringLiteral("を")};
-            text = GetArguments(*commandLine, kWo)[0];
+            // The object phrase: the "を" phrase, or what a sentence without it gives
+            // (右へ　10).
+            GetArguments(*commandLine, kWo);
+            text = commandLine->Object;
         }
         for (const QString& piece : SplitPositionalArguments(text))
             phrases.append(TrimBlanks(piece));
@@ -233,6 +241,7 @@ std::shared_ptr<const BoundArguments> Kvs::BindArguments(std::shared_ptr<const P
         phrases =
             OrderArgumentsByParticles(argumentText, entry.Particles, int(entry.Particles.size()));
     }
+    if (commandLine) commandLine->Verb = verb;
     auto bound = std::make_shared<BoundArguments>();
     bound->procedure = std::move(found);
     bound->pieces.reserve(size_t(phrases.size()));
@@ -259,6 +268,8 @@ void Kvs::RunProcedureBody(const ProcedureInfo& entry, quint64 objectId) {
     const qint32 savedLine = CurrentLine;
     const qint32 savedProgram = CurrentProgram;
     const qint16 savedMode = Error.Mode;
+    const int savedBase = evaluationBase_;
+    evaluationBase_ = evaluationDepth_;
     ++procedureDepth_;
     CurrentProgram = entry.Num;
     for (qint32 b = entry.FuncPnt; !StopRequested && !ExitRequested && !unwinding_; ++b) {
@@ -270,6 +281,7 @@ void Kvs::RunProcedureBody(const ProcedureInfo& entry, quint64 objectId) {
         b = ExecuteLineAt(line, b);
     }
     --procedureDepth_;
+    evaluationBase_ = savedBase;
     ExitRequested = false;
     if (procedureDepth_ == 0) unwinding_ = false;
     if (!StopRequested) {

@@ -78,8 +78,10 @@ bool Kvs::CheckProtection(int group) {
     statement.remove(kSplitMark);
     if (!blocked && ProtectionGroups[4]) {
         const QString question = msg::Filled(msg::kConfirmSystemCommand, {statement});
-        const int answer = Desktop().MessageBox(question, kButtonsYesNo | kIconWarning,
-                                                ProgramTitle, DesktopService::BoxKind::Message);
+        // No is the default: a question left unanswered must not let the command run.
+        const int answer =
+            Desktop().MessageBox(question, kButtonsYesNo | kIconWarning | kDefaultButton2,
+                                 ProgramTitle, DesktopService::BoxKind::Message);
         if (answer == kAnswerNo) blocked = true;
     }
     if (!blocked) return true;

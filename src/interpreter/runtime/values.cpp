@@ -8,6 +8,22 @@
 #include "text/numerics.h"
 
 namespace kvs {
+namespace {
+
+// The error of an index that is too large to be a whole number (a negative one is a
+// negative index as any other).
+msg::Id UnconvertibleIndex(double index) {
+    return index < 0 ? msg::kNegativeIndex : msg::kNumberTooLarge;
+}
+
+// An index as a whole number; one too large to convert is reported and gives nothing.
+std::optional<qint64> WholeIndex(Kvs& kvs, double index) {
+    if (const auto n = num::ToInt64(index)) return n;
+    kvs.ReportError(UnconvertibleIndex(index), kIconInformation);
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<qint64> Kvs::QuickIndex(const QString& index, VariableLookupCache* cache) {
     // A plain variable or a number of plain digits, without separators or brackets.
@@ -109,7 +125,9 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
         const QString key = EvaluateValue(index);
         return DictionaryGet(value, key).value_or(QString());
     }
-    const qint64 n = num::ToInt64(*first).value_or(-1);
+    const auto whole = WholeIndex(*this, *first);
+    if (!whole) return QString();
+    const qint64 n = *whole;
     if (pieces.size() == 1) {
         if (n == 0) return value;
         if (n < 0) {
@@ -125,13 +143,13 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
     }
     if (n == 0) return QString();
     const auto col = num::ParseNumber(pieces[1]);
-    const qint64 c = col ? num::ToInt64(*col).value_or(-1) : 0;
+    const auto c = col ? num::ToInt64(*col) : std::optional<qint64>(0);
     // A row past the end gives empty before its column is looked at.
-    if (c < 0 && TableRow(value, n)) {
-        ReportError(msg::kNegativeIndex, kIconInformation);
+    if ((!c || *c < 0) && TableRow(value, n)) {
+        ReportError(c ? msg::kNegativeIndex : UnconvertibleIndex(*col), kIconInformation);
         return QString();
     }
-    return TableCell(value, n, c);
+    return c ? TableCell(value, n, *c) : QString();
 }
 
 void Kvs::AssignVariable(const QString& name, const QString& value) {
@@ -183,9 +201,12 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
         if (!first) {
             const QString key = EvaluateValue(index);
             if (!CheckDictionaryKey(key)) return;
+            if (!CheckTextLength(DictionarySetLength(current(), key, value))) return;
             stored = DictionarySet(current(), key, value);
         } else {
-            const qint64 n = num::ToInt64(*first).value_or(-1);
+            const auto whole = WholeIndex(*this, *first);
+            if (!whole) return;
+            const qint64 n = *whole;
             if (n < 0) {
                 ReportError(msg::kNegativeIndex, kIconInformation);
                 return;
@@ -212,7 +233,9 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                 }
             } else {
                 const auto col = num::ParseNumber(pieces[1]);
-                const qint64 c = col ? num::ToInt64(*col).value_or(-1) : 0;
+                const auto column = col ? WholeIndex(*this, *col) : std::optional<qint64>(0);
+                if (!column) return;
+                const qint64 c = *column;
                 if (c < 0) {
                     ReportError(msg::kNegativeIndex, kIconInformation);
                     return;
@@ -233,7 +256,9 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
             if (!var && !rest.startsWith(u'「') && !rest.startsWith(u'［')) continue;
             const QString key = EvaluateValue(rest);
             if (!CheckDictionaryKey(key)) return;
-            stored = DictionarySet(var ? var->Text() : QString(), key, value);
+            const QString& dictionary = var ? var->Text() : QString();
+            if (!CheckTextLength(DictionarySetLength(dictionary, key, value))) return;
+            stored = DictionarySet(dictionary, key, value);
             target = prefix;
             break;
         }

@@ -51,15 +51,21 @@ int ConsoleDesktop::MessageBox(const QString& text, int style, const QString& ti
     int answers[3];
     const int count = ButtonsOf(style, answers);
     if (count == 1) return answers[0];
+    // The end of input gives the default button. A box that names its default button (a
+    // question whose other answers must be given on purpose) takes it also for an answer
+    // it does not offer; other boxes ask again.
+    const int fallback = answers[DefaultButtonOf(style, count)];
+    const bool namedDefault = (style & (kDefaultButton2 | kDefaultButton3)) != 0;
     while (true) {
         const std::optional<QString> line = ReadLine();
-        if (!line) return answers[0];
+        if (!line) return fallback;
         const QString word = line->trimmed();
         bool isNumber = false;
         int answer = word.toInt(&isNumber);
         if (!isNumber) answer = LookupResourceNumber(res::kAnswerWords, word);
         for (int i = 0; i < count; ++i)
             if (answers[i] == answer) return answer;
+        if (namedDefault) return fallback;
     }
 }
 

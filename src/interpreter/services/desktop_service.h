@@ -30,10 +30,16 @@ enum BoxStyle : int {
     kIconQuestion = 32,
     kIconWarning = 48,
     kIconInformation = 64,
+    // The second or third button is the default instead of the first.
+    kDefaultButton2 = 256,
+    kDefaultButton3 = 512,
 };
 
-// The answers that a style's buttons offer, in button order; the first is the default.
+// The answers that a style's buttons offer, in button order.
 int ButtonsOf(int style, int answers[3]);
+// The index of the default button among the `count` buttons of a style: the first unless
+// the style names another.
+int DefaultButtonOf(int style, int count);
 
 class DesktopService {
 public:

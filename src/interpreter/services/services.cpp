@@ -7,13 +7,12 @@
 namespace kvs {
 namespace {
 
-// The desktop service used when none is given: no user, first buttons, cancelled inputs.
+// The desktop service used when none is given: no user, default buttons, cancelled inputs.
 class NullDesktop final : public DesktopService {
 public:
     int MessageBox(const QString&, int style, const QString&, BoxKind) override {
         int answers[3];
-        ButtonsOf(style, answers);
-        return answers[0];
+        return answers[DefaultButtonOf(style, ButtonsOf(style, answers))];
     }
     std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
         return std::nullopt;
@@ -45,6 +44,11 @@ int ButtonsOf(int style, int answers[3]) {
         answers[0] = kAnswerOk;
         return 1;
     }
+}
+
+int DefaultButtonOf(int style, int count) {
+    const int index = (style & (kDefaultButton2 | kDefaultButton3)) / kDefaultButton2;
+    return index < count ? index : 0;
 }
 
 void DesktopService::Sleep(int milliseconds) {

@@ -331,4 +331,23 @@ QString DictionarySet(const QString& dictionary, const QString& key, const QStri
     return dictionary + kCrLf + line;
 }
 
+qint64 DictionarySetLength(const QString& dictionary, const QString& key, const QString& value) {
+    // Each "{", "}" and CR LF takes two characters more in the escape form.
+    qint64 line = key.size() + 1 + value.size();
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == u'{' || c == u'}') {
+            line += 2;
+        } else if (c == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n') {
+            line += 2;
+            ++i;
+        }
+    }
+    qsizetype end = 0;
+    const qsizetype start = FindDictionaryLine(dictionary, key, &end);
+    if (start >= 0) return dictionary.size() - (end - start) + line;
+    if (dictionary.isEmpty()) return line;
+    return dictionary.size() + (dictionary.endsWith(kCrLf) ? 0 : 2) + line;
+}
+
 } // namespace kvs

@@ -119,5 +119,7 @@ std::optional<QString> DictionaryGet(const QString& dictionary, const QString& k
 // Replaces an existing entry in place or appends a new last line. The key must not be
 // empty (the interpreter reports that).
 QString DictionarySet(const QString& dictionary, const QString& key, const QString& value);
+// The length of the text DictionarySet would give, found without making it.
+qint64 DictionarySetLength(const QString& dictionary, const QString& key, const QString& value);
 
 } // namespace kvs

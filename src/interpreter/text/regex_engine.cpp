@@ -4,6 +4,24 @@
 #include <pcre2.h>
 
 namespace kvs {
+namespace {
+
+// The bounds of every match, so that a pattern that backtracks without end (nested
+// repeats) stops with an error within a fraction of a second and a bounded amount of
+// memory. Set here rather than left to the library's build, which may lift them.
+pcre2_match_context* MatchContext() {
+    static pcre2_match_context* const context = [] {
+        pcre2_match_context* c = pcre2_match_context_create(nullptr);
+        if (c) {
+            pcre2_set_match_limit(c, 10'000'000);
+            pcre2_set_depth_limit(c, 500'000);
+        }
+        return c;
+    }();
+    return context;
+}
+
+} // namespace
 
 struct Regex::Impl {
     pcre2_code* code = nullptr;
@@ -32,12 +50,17 @@ std::unique_ptr<Regex> Regex::Compile(const QString& pattern, Options options, i
     return regex;
 }
 
-std::optional<RegexMatch> Regex::Match(QStringView subject, qsizetype offset) const {
+std::optional<RegexMatch> Regex::Match(QStringView subject, qsizetype offset,
+                                       int* errorNumber) const {
+    if (errorNumber) *errorNumber = 0;
     if (offset < 0 || offset > subject.size()) return std::nullopt;
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(impl_->code, nullptr);
-    if (!data) return std::nullopt;
-    const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.utf16()),
-                               PCRE2_SIZE(subject.size()), PCRE2_SIZE(offset), 0, data, nullptr);
+    const int rc = !data ? PCRE2_ERROR_NOMEMORY
+                         : pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.utf16()),
+                                       PCRE2_SIZE(subject.size()), PCRE2_SIZE(offset), 0, data,
+                                       MatchContext());
+    if (rc < 0 && rc != PCRE2_ERROR_NOMATCH && errorNumber)
+        *errorNumber = kRegexMatchErrorBase - rc;
     std::optional<RegexMatch> result;
     if (rc > 0) {
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
@@ -59,11 +82,11 @@ std::optional<RegexMatch> Regex::Match(QStringView subject, qsizetype offset) co
     return result;
 }
 
-std::vector<RegexMatch> Regex::MatchAll(QStringView subject) const {
+std::vector<RegexMatch> Regex::MatchAll(QStringView subject, int* errorNumber) const {
     std::vector<RegexMatch> all;
     qsizetype offset = 0;
     while (offset <= subject.size()) {
-        const std::optional<RegexMatch> m = Match(subject, offset);
+        const std::optional<RegexMatch> m = Match(subject, offset, errorNumber);
         if (!m) break;
         all.push_back(*m);
         offset = m->length > 0 ? m->start + m->length : m->start + 1;

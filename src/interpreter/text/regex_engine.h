@@ -12,6 +12,10 @@ namespace kvs {
 
 // Error numbers the language reports for a pattern that does not compile.
 inline constexpr int kRegexSyntaxError = 5017;
+// A match the engine gives up (its match, depth or heap limit reached) is an error too, not
+// "no match": its number is this base plus the engine's error code (5047 the match limit,
+// 5053 the depth limit, 5063 the heap limit).
+inline constexpr int kRegexMatchErrorBase = 5000;
 
 struct RegexMatch {
     qsizetype start = 0;
@@ -34,11 +38,16 @@ public:
     Regex(const Regex&) = delete;
     Regex& operator=(const Regex&) = delete;
 
-    // The first match at or after offset.
-    std::optional<RegexMatch> Match(QStringView subject, qsizetype offset = 0) const;
-    bool Matches(QStringView subject) const { return Match(subject).has_value(); }
-    // Every match from the start, as a global search does (empty matches advance by one).
-    std::vector<RegexMatch> MatchAll(QStringView subject) const;
+    // The first match at or after offset. A match the engine gives up gives none and sets
+    // errorNumber (when given; 0 otherwise).
+    std::optional<RegexMatch> Match(QStringView subject, qsizetype offset = 0,
+                                    int* errorNumber = nullptr) const;
+    bool Matches(QStringView subject, int* errorNumber = nullptr) const {
+        return Match(subject, 0, errorNumber).has_value();
+    }
+    // Every match from the start, as a global search does (empty matches advance by one);
+    // the search stops at a match the engine gives up, and errorNumber tells.
+    std::vector<RegexMatch> MatchAll(QStringView subject, int* errorNumber = nullptr) const;
 
 private:
     Regex() = default;

@@ -89,7 +89,7 @@ TEST(ParseLine, ClassifiesEveryKindOfLine) {
         // "もし" written directly before its text is no if line.
         {u"もしAが1なら", kCommandLine},
         // A direction followed by a blank: the verb keeps the particle.
-        {u"右へ　１０", kCommandLine, u"右へ"},
+        {u"右へ　１０", kCommandLine, u"右へ", u"１０"},
         {u"右へ １０", kCommandLine, u"右へ", u"１０"},
         {u"右へ１０", kCommandLine, u"１０"},
         {u"AのBを表示", kCommandLine, u"表示", u"AのB"},

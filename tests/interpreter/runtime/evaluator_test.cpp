@@ -340,6 +340,37 @@ TEST_F(Evaluator, NegativeIndexReportsError37) {
     EXPECT_EQ(Value(u"A"_s), u"a,b"_s);
 }
 
+TEST_F(Evaluator, IndexTooLargeToConvertReportsError11) {
+    kvs.AssignVariable(u"A"_s, u"a,b"_s);
+    kvs.AssignVariable(u"T"_s, u"a,b\r\nc,d"_s);
+    struct Case {
+        QString text;
+        int error;
+    };
+    const Case cases[] = {
+        {u"A（1e300）"_s, 11},
+        {u"A（10000000000000000000）"_s, 11},
+        {u"T（1e300,1）"_s, 11},
+        {u"T（1,1e300）"_s, 11},
+        // A negative one is a negative index.
+        {u"A（-1e300）"_s, 37},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        ClearError();
+        EXPECT_EQ(Eval(c.text), QString());
+        EXPECT_EQ(kvs.Error.Number, c.error);
+        ClearError();
+        kvs.AssignVariable(c.text, u"x"_s);
+        EXPECT_EQ(kvs.Error.Number, c.error);
+    }
+    EXPECT_EQ(Value(u"A"_s), u"a,b"_s);
+    EXPECT_EQ(Value(u"T"_s), u"a,b\r\nc,d"_s);
+    ClearError();
+    Eval(u"A（1e300）"_s);
+    EXPECT_EQ(kvs.Error.Message, u"数値が大きすぎます"_s);
+}
+
 TEST_F(Evaluator, WritingItemsReplacesAndExtends) {
     struct Case {
         QString start; // empty: no variable before the write

@@ -31,7 +31,7 @@ enum class Op {
     Cell,               // TableCell(text, n, m)
     SetCell,            // SetTableCell(text, n, m, value)
     Entry,              // DictionaryGet(text, key): {} when missing
-    SetEntry,           // DictionarySet(text, key, value)
+    SetEntry,           // DictionarySet(text, key, value), whose length DictionarySetLength gives
 };
 
 struct Case {
@@ -199,6 +199,7 @@ const Case kCases[] = {
     {Op::SetEntry, u"a=1\r\n"_s, 0, 0, u"d"_s, u"4"_s, {u"a=1\r\nd=4"_s}},
     {Op::SetEntry, QString(), 0, 0, u"k"_s, u"v"_s, {u"k=v"_s}},
     {Op::SetEntry, QString(), 0, 0, u"k"_s, u"x{y}\r\nz"_s, {u"k=x{[}y{]}{*n}z"_s}},
+    {Op::SetEntry, u"ab=1"_s, 0, 0, u"AB"_s, u"}\r{"_s, {u"AB={]}\r{[}"_s}},
     // A key that only begins like another one is a new key.
     {Op::SetEntry, u"ab=1"_s, 0, 0, u"a"_s, u"2"_s, {u"ab=1\r\na=2"_s}},
 };
@@ -260,8 +261,11 @@ QStringList Outcome(const Case& c) {
         const std::optional<QString> value = DictionaryGet(c.text, c.key);
         return value ? QStringList{*value} : QStringList();
     }
-    case Op::SetEntry:
-        return {DictionarySet(c.text, c.key, c.value)};
+    case Op::SetEntry: {
+        const QString dictionary = DictionarySet(c.text, c.key, c.value);
+        EXPECT_EQ(DictionarySetLength(c.text, c.key, c.value), dictionary.size());
+        return {dictionary};
+    }
     }
     return {};
 }
