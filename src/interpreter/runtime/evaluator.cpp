@@ -308,16 +308,7 @@ double Kvs::EvaluateNumber(const QString& text, VariableLookupCache* cache) {
     if (v)
         if (const auto n = v->Number()) return *n;
     TermForm* const form = FormOf(text).get();
-    // An item of an array by a whole-number index (A（I）): a numeric item is its number
-    // (numeric items are never decoded), read where it stands in the value. Looking the
-    // variable and the index up runs no script code.
-    if (form->kind == TermForm::Call && !form->nameHasNo) {
-        if (const Variable* array = FindVariable(form->name, form->lookup))
-            if (const auto n = QuickIndex(form->args, &form->argsLookup); n && *n >= 1)
-                if (const auto number =
-                        num::ParseNumber(RawListItemView(array->Text(), array->Separators(), *n)))
-                    return *number;
-    }
+    if (const auto item = ArrayItemNumber(*form)) return *item;
     const Value value = EvaluateForm(form);
     if (const auto held = value.HeldNumber()) return *held;
     return num::ToNumber(value.Text());
@@ -585,6 +576,18 @@ std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
     return postfix;
 }
 
+std::optional<double> Kvs::ArrayItemNumber(TermForm& form) {
+    // An item of an array by a whole-number index (A（I）): a numeric item is its number
+    // (numeric items are never decoded), read where it stands in the value. Looking the
+    // variable and the index up runs no script code.
+    if (form.kind != TermForm::Call || form.nameHasNo) return std::nullopt;
+    const Variable* array = FindVariable(form.name, form.lookup);
+    if (!array) return std::nullopt;
+    const auto n = QuickIndex(form.args, &form.argsLookup);
+    if (!n || *n < 1) return std::nullopt;
+    return num::ParseNumber(RawListItemView(array->Text(), array->Separators(), *n));
+}
+
 double Kvs::OperandValue(const PostfixToken& token) {
     if (token.kind == PostfixToken::Name) {
         if (const Variable* v =
@@ -595,6 +598,7 @@ double Kvs::OperandValue(const PostfixToken& token) {
     }
     // The token keeps its term's analysis.
     if (!token.form) token.form = FormOf(token.text);
+    if (const auto item = ArrayItemNumber(*token.form)) return *item;
     const Value value = EvaluateForm(token.form.get());
     if (const auto held = value.HeldNumber()) return *held;
     const auto n = num::ParseNumber(value.Text());

@@ -486,6 +486,9 @@ private:
     // evaluation returns; a copy keeps it for longer.
     const std::shared_ptr<TermForm>& FormOf(const QString& text);
     Value EvaluateForm(TermForm* form);
+    // The number of an array item named with a plain whole-number index, when the item is
+    // numeric; nullopt when the term is no such item (evaluation then decides).
+    std::optional<double> ArrayItemNumber(TermForm& form);
     // Whether the stack is nearly used up (keeping `margin` bytes more in reserve).
     bool StackIsLow(size_t margin = 0) const {
         char here = 0;
