@@ -417,7 +417,6 @@ public:
     QString CallFunction(const QString& name, bool* notFound, const QString& args);
 
     // ---- Services
-    const Services& Facilities() const { return services_; }
     DesktopService& Desktop() { return *services_.Desktop; }
     ObjectHost& Objects() { return *services_.Objects; }
     SystemService& System() { return *services_.System; }
