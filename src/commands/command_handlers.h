@@ -17,6 +17,9 @@ void RegisterSettings(SettingTable& table);
 QStringList Particles(std::initializer_list<const char16_t*> list);
 // The numeric value of a variable (an empty or unknown one counts as 0).
 double VariableNumber(Kvs& kvs, const QString& name, VariableLookupCache& cache);
+// Adds delta to the number of a variable (created when it does not exist); the number
+// before.
+double AddToNumber(Kvs& kvs, const QString& name, double delta, VariableLookupCache& cache);
 // Stores a number into a variable (created when it does not exist).
 void StoreNumber(Kvs& kvs, const QString& name, double value, VariableLookupCache& cache);
 

@@ -176,8 +176,7 @@ void CmdLoop(LineRecord& line, RunContext& ctx) {
             if (kvs.StopRequested || kvs.ExitRequested || kvs.LeaveLoop) break;
         }
         if (!counter.isEmpty()) {
-            const double before = VariableNumber(kvs, counter, counterLookup);
-            StoreNumber(kvs, counter, before + 1, counterLookup);
+            const double before = AddToNumber(kvs, counter, 1, counterLookup);
             if (hasLimit && before == limit) break;
         }
     }

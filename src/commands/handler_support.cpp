@@ -20,6 +20,18 @@ double VariableNumber(Kvs& kvs, const QString& name, VariableLookupCache& cache)
     return num::ToNumber(kvs.EvaluateValue(name));
 }
 
+double AddToNumber(Kvs& kvs, const QString& name, double delta, VariableLookupCache& cache) {
+    if (Variable* v = kvs.FindVariable(name, cache)) {
+        const auto n = v->Number();
+        const double before = n ? *n : num::ToNumber(v->Text());
+        v->SetNumber(before + delta);
+        return before;
+    }
+    const double before = VariableNumber(kvs, name, cache);
+    StoreNumber(kvs, name, before + delta, cache);
+    return before;
+}
+
 void StoreNumber(Kvs& kvs, const QString& name, double value, VariableLookupCache& cache) {
     if (Variable* v = kvs.FindVariable(name, cache))
         v->SetNumber(value);

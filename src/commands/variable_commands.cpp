@@ -33,8 +33,7 @@ void ChangeByAmount(LineRecord& line, Kvs& kvs, const QStringList& particles, do
         return;
     }
     const double amount = args[1].isEmpty() ? 1.0 : kvs.EvaluateNumber(args[1], &line.Lookups[1]);
-    const double updated = VariableNumber(kvs, name, line.Lookups[0]) + sign * amount;
-    StoreNumber(kvs, name, updated, line.Lookups[0]);
+    AddToNumber(kvs, name, sign * amount, line.Lookups[0]);
 }
 
 void CmdAdd(LineRecord& line, RunContext& ctx) {

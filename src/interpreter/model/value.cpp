@@ -6,18 +6,10 @@
 
 namespace kvs {
 
-bool Value::SetNumber(double number) {
-    // Whole numbers below 10^15 are written exactly, so their text reads back as the number.
-    if (number > -1e15 && number < 1e15 && double(qint64(number)) == number) {
-        number_ = number + 0.0; // no negative zero
-        held_ = true;
-        written_ = false;
-        return true;
-    }
+void Value::SetOtherNumber(double number) {
     text_ = num::NumberToText(number);
     held_ = false;
     written_ = true;
-    return false;
 }
 
 void Value::Write() const {

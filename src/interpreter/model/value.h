@@ -49,7 +49,17 @@ public:
     }
     // Stores a number: a whole number is held (see above), any other becomes its text now.
     // True when the number is held.
-    bool SetNumber(double number);
+    bool SetNumber(double number) {
+        // Whole numbers below 10^15 are written exactly: their text reads back as the number.
+        if (number > -1e15 && number < 1e15 && double(qint64(number)) == number) {
+            number_ = number + 0.0; // no negative zero
+            held_ = true;
+            written_ = false;
+            return true;
+        }
+        SetOtherNumber(number);
+        return false;
+    }
     // The text for a change in place (an append): the number, if one was held, is dropped.
     QString& TextForChange() {
         Text();
@@ -65,6 +75,7 @@ public:
 
 private:
     void Write() const;
+    void SetOtherNumber(double number);
 
     mutable QString text_;
     double number_ = 0;
