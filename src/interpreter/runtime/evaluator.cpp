@@ -309,7 +309,7 @@ double Kvs::EvaluateNumber(const QString& text, VariableLookupCache* cache) {
         if (const auto n = v->Number()) return *n;
     TermForm* const form = FormOf(text).get();
     if (const auto item = ArrayItemNumber(*form)) return *item;
-    const Value value = EvaluateForm(form);
+    const Value value = EvaluateWhole(form);
     if (const auto held = value.HeldNumber()) return *held;
     return num::ToNumber(value.Text());
 }
@@ -332,8 +332,12 @@ const std::shared_ptr<TermForm>& Kvs::FormOf(const QString& text) {
 Value Kvs::Evaluate(const QString& input) {
     // The analysis stays alive while any evaluation runs (the cache frees what it drops
     // only when the outermost evaluation has returned).
+    return EvaluateWhole(FormOf(input).get());
+}
+
+Value Kvs::EvaluateWhole(TermForm* form) {
     const quint64 trips = stackTrips_;
-    Value value = EvaluateForm(FormOf(input).get());
+    Value value = EvaluateForm(form);
     if (stackTrips_ != trips) return Value();
     return value;
 }
@@ -480,10 +484,7 @@ const Variable* Kvs::EvaluateInto(Variable& target, const QString& text,
             return v;
         }
     }
-    const quint64 trips = stackTrips_;
-    Value value = EvaluateForm(form);
-    if (stackTrips_ != trips) value = Value();
-    target.Set(std::move(value));
+    target.Set(EvaluateWhole(form));
     return nullptr;
 }
 

@@ -485,6 +485,9 @@ private:
     // evaluation returns; a copy keeps it for longer.
     const std::shared_ptr<TermForm>& FormOf(const QString& text);
     Value EvaluateForm(TermForm* form);
+    // EvaluateForm for a whole value: an evaluation during which the stack ran low gives
+    // nothing, not what the levels that did run made of it.
+    Value EvaluateWhole(TermForm* form);
     // The number of an array item named with a plain whole-number index, when the item is
     // numeric; nullopt when the term is no such item (evaluation then decides).
     std::optional<double> ArrayItemNumber(TermForm& form);
