@@ -81,16 +81,16 @@ void CmdDictionarySave(LineRecord& line, RunContext& ctx) {
     }
     const QString name = target.left(no);
     const QString key = kvs.EvaluateValue(target.mid(no + 1));
+    // An empty key is refused before the value is evaluated.
     if (!kvs.CheckDictionaryKey(key)) return;
     const QString value = kvs.EvaluateValue(args[0]);
     Variable* var = kvs.FindVariable(name);
-    const QString& current = var ? var->Text() : QString();
-    if (!kvs.CheckTextLength(DictionarySetLength(current, key, value))) return;
-    const QString dictionary = DictionarySet(current, key, value);
+    auto dictionary = kvs.DictionaryWithEntry(var ? var->Text() : QString(), key, value);
+    if (!dictionary) return;
     if (var)
-        var->Set(dictionary);
+        var->Set(std::move(*dictionary));
     else
-        kvs.AssignVariable(name, dictionary);
+        kvs.AssignVariable(name, *dictionary);
 }
 
 void CmdDictionaryInit(LineRecord& line, RunContext& ctx) {

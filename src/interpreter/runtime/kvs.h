@@ -338,6 +338,10 @@ public:
     void AssignVariable(const QString& name, const QString& value);
     // True when the key may name a dictionary entry; an empty key is reported.
     bool CheckDictionaryKey(const QString& key);
+    // The dictionary with the entry of that key set to the value; nothing (reported) when
+    // the key is empty or the dictionary would grow past the longest value.
+    std::optional<QString> DictionaryWithEntry(const QString& dictionary, const QString& key,
+                                               const QString& value);
     VariableTable& CurrentFileVariables();       // created on first use
     VariableTable* ProcedureVariables = nullptr; // the running procedure's, if any
 

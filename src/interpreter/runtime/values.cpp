@@ -199,10 +199,11 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                            : pieces.isEmpty() ? std::nullopt
                                               : num::ParseNumber(pieces[0]);
         if (!first) {
+            // The key may run script code: it is evaluated before the dictionary is read.
             const QString key = EvaluateValue(index);
-            if (!CheckDictionaryKey(key)) return;
-            if (!CheckTextLength(DictionarySetLength(current(), key, value))) return;
-            stored = DictionarySet(current(), key, value);
+            auto dictionary = DictionaryWithEntry(current(), key, value);
+            if (!dictionary) return;
+            stored = std::move(*dictionary);
         } else {
             const auto whole = WholeIndex(*this, *first);
             if (!whole) return;
@@ -255,10 +256,9 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
             Variable* var = FindVariable(prefix);
             if (!var && !rest.startsWith(u'「') && !rest.startsWith(u'［')) continue;
             const QString key = EvaluateValue(rest);
-            if (!CheckDictionaryKey(key)) return;
-            const QString& dictionary = var ? var->Text() : QString();
-            if (!CheckTextLength(DictionarySetLength(dictionary, key, value))) return;
-            stored = DictionarySet(dictionary, key, value);
+            auto dictionary = DictionaryWithEntry(var ? var->Text() : QString(), key, value);
+            if (!dictionary) return;
+            stored = std::move(*dictionary);
             target = prefix;
             break;
         }
@@ -340,6 +340,13 @@ bool Kvs::CheckDictionaryKey(const QString& key) {
     if (!key.isEmpty()) return true;
     ReportError(msg::kEmptyDictionaryKey, kIconInformation);
     return false;
+}
+
+std::optional<QString> Kvs::DictionaryWithEntry(const QString& dictionary, const QString& key,
+                                                const QString& value) {
+    if (!CheckDictionaryKey(key)) return std::nullopt;
+    if (!CheckTextLength(DictionarySetLength(dictionary, key, value))) return std::nullopt;
+    return DictionarySet(dictionary, key, value);
 }
 
 const QStringList& Kvs::GetArguments(LineRecord& line, const QStringList& particles) {
