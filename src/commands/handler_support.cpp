@@ -12,22 +12,26 @@ QStringList Particles(std::initializer_list<const char16_t*> list) {
     return out;
 }
 
+namespace {
+// A variable's value as a number: numeric text by its value, else its leading number.
+double NumberOf(const Variable& v) {
+    const auto n = v.Number();
+    return n ? *n : num::ToNumber(v.Text());
+}
+} // namespace
+
 double VariableNumber(Kvs& kvs, const QString& name, VariableLookupCache& cache) {
-    if (const Variable* v = kvs.FindVariable(name, cache)) {
-        if (const auto n = v->Number()) return *n;
-        return num::ToNumber(v->Text());
-    }
+    if (const Variable* v = kvs.FindVariable(name, cache)) return NumberOf(*v);
     return num::ToNumber(kvs.EvaluateValue(name));
 }
 
 double AddToNumber(Kvs& kvs, const QString& name, double delta, VariableLookupCache& cache) {
     if (Variable* v = kvs.FindVariable(name, cache)) {
-        const auto n = v->Number();
-        const double before = n ? *n : num::ToNumber(v->Text());
+        const double before = NumberOf(*v);
         v->SetNumber(before + delta);
         return before;
     }
-    const double before = VariableNumber(kvs, name, cache);
+    const double before = num::ToNumber(kvs.EvaluateValue(name));
     StoreNumber(kvs, name, before + delta, cache);
     return before;
 }
