@@ -17,16 +17,10 @@ void Variable::ReadNumber() const {
 
 const std::vector<qsizetype>& Variable::Separators() const {
     if (separatorVersion_ != Version) {
-        separators_.clear();
-        wideSeparators_ = false;
         const QString& text = Text();
-        const QChar* data = text.constData();
-        for (qsizetype i = 0, n = text.size(); i < n; ++i) {
-            if (IsListSeparator(data[i])) {
-                separators_.push_back(i);
-                if (data[i] != u',') wideSeparators_ = true;
-            }
-        }
+        ListSeparators(text, separators_);
+        wideSeparators_ = std::any_of(separators_.begin(), separators_.end(),
+                                      [&](qsizetype pos) { return text[pos] != u','; });
         separatorVersion_ = Version;
     }
     return separators_;

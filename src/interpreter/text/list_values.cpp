@@ -203,10 +203,15 @@ QString NormaliseSeparators(const QString& value) {
 
 std::vector<qsizetype> ListSeparators(QStringView value) {
     std::vector<qsizetype> positions;
+    ListSeparators(value, positions);
+    return positions;
+}
+
+void ListSeparators(QStringView value, std::vector<qsizetype>& positions) {
+    positions.clear();
     const QChar* data = value.data();
     for (qsizetype i = 0, n = value.size(); i < n; ++i)
         if (IsListSeparator(data[i])) positions.push_back(i);
-    return positions;
 }
 
 QStringList RawListItems(const QString& value) {

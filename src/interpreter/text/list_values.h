@@ -61,6 +61,8 @@ QString UnescapeDictionaryValue(const QString& text);
 QString NormaliseSeparators(const QString& value);
 // Positions of the separators of a list value, ascending.
 std::vector<qsizetype> ListSeparators(QStringView value);
+// The same into `positions`, which is emptied first (its storage is kept).
+void ListSeparators(QStringView value, std::vector<qsizetype>& positions);
 // The number of items of a list value with that many separators: an empty value has none.
 inline qsizetype ListItemCount(QStringView value, qsizetype separators) {
     return value.isEmpty() ? 0 : separators + 1;
