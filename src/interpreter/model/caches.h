@@ -3,23 +3,23 @@
 // remembers what was worked out from a text or where a name was found, and every entry is
 // either checked before use or dropped when it could be wrong.
 //
-// The rule for analyses of texts (terms, arithmetic, comparisons, if lines, statements):
-// an analysis is worked out from its text alone, so it never becomes wrong; it is only
-// dropped to bound memory. A text cache holds at most its limit of entries and is emptied
-// whole when it is full. Entries are held by reference count: whoever still holds one (a
-// program line, a call site, a running statement) keeps it alive after the cache dropped
-// it. Term analyses alone are reached through plain pointers while they are evaluated:
-// those the cache drops while evaluations run are kept until the outermost evaluation
+// The rule for analyses of texts (TextAnalysis: a text as a value, as arithmetic, as a
+// condition, as an if line's object, as a statement, as an assignment target): an analysis
+// is worked out from its text alone, so it never becomes wrong. The lines of a loaded
+// program own the analyses of their value texts, made when a line first runs, for the
+// line's life. Every other text (the phrases a sentence is cut into, the texts a script
+// makes while it runs) finds its analysis in one cache, which holds at most its limit of
+// texts and is emptied whole when full. Analyses are held by reference count: whoever still
+// holds one (a call site, a running statement) keeps it alive after the cache dropped it.
+// Term analyses alone are reached through plain pointers while they are evaluated: the
+// analyses the cache drops while evaluations run are kept until the outermost evaluation
 // returns, or, in a long one, until no running evaluation uses them.
 //
 // Each cache: key; when an entry stops being valid; owner.
-// - Kvs::termCache_, arithmeticCache_, comparisonCache_, ifCache_, statementCache_: the
-//   text of a term, an expression, a condition, an if line, a statement; never invalid,
-//   emptied when full; the interpreter.
-// - Kvs::indexedTargets_: an assignment target's text; never invalid, nothing added when
-//   full; the interpreter.
+// - LineRecord::Analysis: the line's value text; never invalid; the line.
+// - Kvs::analyses_: a text; never invalid, emptied when full; the interpreter.
 // - TextCache identity slots: a string's buffer and length; valid while the slot holds the
-//   string (its buffer can then neither change nor be freed); each text cache.
+//   string (its buffer can then neither change nor be freed); the analysis cache.
 // - VariableScopes shapes: (shape, name) ignoring case; never invalid, emptied when full
 //   (ids are never reused); the interpreter.
 // - VariableLookupCache, kept by lines, terms, tokens, comparisons and call sites: where a
@@ -47,14 +47,10 @@ namespace kvs {
 
 #ifdef QUILLMOR_TINY_CACHES
 inline constexpr size_t kAnalysisCacheLimit = 3;
-inline constexpr size_t kTermCacheLimit = 3;
-inline constexpr size_t kIndexedTargetLimit = 2;
 inline constexpr size_t kShapeLimit = 4;
 inline constexpr size_t kIdentitySlots = 2;
 #else
-inline constexpr size_t kAnalysisCacheLimit = 20000;
-inline constexpr size_t kTermCacheLimit = 50000;
-inline constexpr size_t kIndexedTargetLimit = 20000;
+inline constexpr size_t kAnalysisCacheLimit = 50000;
 inline constexpr size_t kShapeLimit = size_t(1) << 16;
 inline constexpr size_t kIdentitySlots = 256;
 #endif

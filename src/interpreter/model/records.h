@@ -15,6 +15,7 @@ namespace kvs {
 class Kvs;
 struct LineRecord;
 struct RunContext;
+struct TextAnalysis;
 
 // A command handler: the current line and the run context.
 using CommandHandler = void (*)(LineRecord&, RunContext&);
@@ -50,6 +51,9 @@ struct LineRecord {
     QString Target;
     QString Means;
 
+    // What the interpreter worked out from the line's value text (an assignment's value, an
+    // if line's object); made when the line first runs.
+    std::shared_ptr<TextAnalysis> Analysis;
     // Caches of the analyser; not part of the line's meaning.
     qint8 LoopRole = -1;       // loop start, end or leave line (control flow), -1 unknown
     bool DispatchDone = false; // the first dispatch (lookup and split) happened

@@ -196,6 +196,9 @@ struct VariableLookupCache {
     qint32 program = -1;
     qsizetype procedureIndex = -1; // the position in the procedure variables, -1 elsewhere
     Variable* variable = nullptr;  // a file or global variable, or none
+    // Whether the name is a plain name (see IsPlainName), once known (-1: not yet). A
+    // cache is kept for one name, so this holds for its life.
+    qint8 plain = -1;
 };
 
 // CSV text to a table value: each line a row, fields trimmed and in the list escape form,

@@ -29,5 +29,11 @@ QStringList OrderArgumentsByParticles(const QString& text, const QStringList& pa
 // there is one): not empty, not a number, and without brackets, quotes, blanks, "の",
 // concatenation or operators.
 bool IsPlainName(const QString& text);
+// The same for the name a lookup cache is kept for, worked out once.
+inline bool IsPlainNameOf(const QString& text, VariableLookupCache* cache) {
+    if (!cache) return IsPlainName(text);
+    if (cache->plain < 0) cache->plain = IsPlainName(text) ? 1 : 0;
+    return cache->plain == 1;
+}
 
 } // namespace kvs

@@ -273,14 +273,13 @@ bool Kvs::EvaluateComparison(const QString& leftValue, const QString& rightText,
 
 std::shared_ptr<ParsedComparison> Kvs::AnalysedComparison(const QString& condition,
                                                           int defaultCode) {
-    // Conditions of "もし" have the default code 0, the usual case: keyed by their text.
-    // Keys of other codes start with U+0001, which the text of a line never holds.
-    const QString key = defaultCode == 0
-                            ? condition
-                            : QChar(0x0001) + QString::number(defaultCode) + u'|' + condition;
-    if (const auto* cached = comparisonCache_.Find(key)) return *cached;
-    return comparisonCache_.Insert(
-        key, std::make_shared<ParsedComparison>(AnalyseComparison(condition, defaultCode)));
+    TextAnalysis& analysis = *AnalysisOf(condition);
+    if (!analysis.comparison || analysis.comparisonCode != defaultCode) {
+        analysis.comparison =
+            std::make_shared<ParsedComparison>(AnalyseComparison(condition, defaultCode));
+        analysis.comparisonCode = defaultCode;
+    }
+    return analysis.comparison;
 }
 
 bool Kvs::ParseComparison(const QString& condition, int defaultCode) {

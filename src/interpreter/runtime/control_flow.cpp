@@ -63,44 +63,47 @@ bool Kvs::BuildIfTable(ProgramRecord& program) {
     return true;
 }
 
-void Kvs::IfStatement(const QString& object, qint32 lineIndex, qint32 program) {
-    const std::shared_ptr<const ParsedIf>* cached = ifCache_.Find(object);
-    if (!cached) {
-        ParsedIf parsed;
-        const qsizetype nara = object.indexOf(u"なら");
-        parsed.hasNara = nara >= 0;
-        if (parsed.hasNara) {
-            QString condition = TrimTrailingBlanks(object.left(nara));
-            if (condition.endsWith(u'、')) condition.chop(1);
-            if (condition.endsWith(u"のどれか")) {
-                condition.chop(4);
-                parsed.any = true;
-            } else if (condition.endsWith(u"でない")) {
-                // "…でないなら": the condition is negated.
-                condition.chop(3);
-                parsed.negate = true;
-            }
-            parsed.condition = TrimTrailingBlanks(condition);
-            // Then-part: one separator character after "なら" is skipped; an else-part
-            // follows "でないなら".
-            const qsizetype thenStart = nara + 3;
-            const qsizetype otherwise = object.indexOf(u"でないなら", nara + 2);
-            if (otherwise >= 0) {
-                parsed.thenPart = object.mid(thenStart, otherwise - 1 - thenStart);
-                parsed.elsePart = object.mid(otherwise + 6);
-            } else {
-                parsed.thenPart = object.mid(thenStart);
-            }
-            parsed.grouped = FindConditionGroup(parsed.condition) >= 0;
-            parsed.thenBlank = TrimBlanks(parsed.thenPart).isEmpty();
-            parsed.elseBlank = TrimBlanks(parsed.elsePart).isEmpty();
-            parsed.oneLine = !parsed.thenBlank || !parsed.elseBlank;
+const ParsedIf& Kvs::IfPartsOf(TextAnalysis& analysis, const QString& object) {
+    if (analysis.ifParts) return *analysis.ifParts;
+    ParsedIf parsed;
+    const qsizetype nara = object.indexOf(u"なら");
+    parsed.hasNara = nara >= 0;
+    if (parsed.hasNara) {
+        QString condition = TrimTrailingBlanks(object.left(nara));
+        if (condition.endsWith(u'、')) condition.chop(1);
+        if (condition.endsWith(u"のどれか")) {
+            condition.chop(4);
+            parsed.any = true;
+        } else if (condition.endsWith(u"でない")) {
+            // "…でないなら": the condition is negated.
+            condition.chop(3);
+            parsed.negate = true;
         }
-        cached = &ifCache_.Insert(object, std::make_shared<const ParsedIf>(std::move(parsed)));
+        parsed.condition = TrimTrailingBlanks(condition);
+        // Then-part: one separator character after "なら" is skipped; an else-part
+        // follows "でないなら".
+        const qsizetype thenStart = nara + 3;
+        const qsizetype otherwise = object.indexOf(u"でないなら", nara + 2);
+        if (otherwise >= 0) {
+            parsed.thenPart = object.mid(thenStart, otherwise - 1 - thenStart);
+            parsed.elsePart = object.mid(otherwise + 6);
+        } else {
+            parsed.thenPart = object.mid(thenStart);
+        }
+        parsed.grouped = FindConditionGroup(parsed.condition) >= 0;
+        parsed.thenBlank = TrimBlanks(parsed.thenPart).isEmpty();
+        parsed.elseBlank = TrimBlanks(parsed.elsePart).isEmpty();
+        parsed.oneLine = !parsed.thenBlank || !parsed.elseBlank;
     }
+    analysis.ifParts = std::make_shared<const ParsedIf>(std::move(parsed));
+    return *analysis.ifParts;
+}
+
+void Kvs::IfStatement(const QString& object, qint32 lineIndex, qint32 program,
+                      TextAnalysis* owned) {
     // Held: running the statement may clear the cache.
-    const std::shared_ptr<const ParsedIf> held = *cached;
-    const ParsedIf& parts = *held;
+    const std::shared_ptr<TextAnalysis> cached = owned ? nullptr : AnalysisOf(object);
+    const ParsedIf& parts = IfPartsOf(owned ? *owned : *cached, object);
     if (!parts.hasNara) {
         ReportError(msg::kIfSyntax, kIconInformation);
         return;

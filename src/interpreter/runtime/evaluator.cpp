@@ -303,7 +303,7 @@ double Kvs::EvaluateNumber(const QString& text, VariableLookupCache* cache) {
     const Variable* v = nullptr;
     if (cache && LookupStillValid(*cache))
         v = CachedVariable(*cache);
-    else if (IsPlainName(text))
+    else if (IsPlainNameOf(text, cache))
         v = cache ? FindVariable(text, *cache) : FindVariable(text);
     if (v)
         if (const auto n = v->Number()) return *n;
@@ -314,19 +314,29 @@ double Kvs::EvaluateNumber(const QString& text, VariableLookupCache* cache) {
     return num::ToNumber(value.Text());
 }
 
-const std::shared_ptr<TermForm>& Kvs::FormOf(const QString& text) {
-    if (const auto* cached = termCache_.Find(text)) return *cached;
-    const std::shared_ptr<TermForm>& form =
-        termCache_.Insert(text, std::make_shared<TermForm>(ClassifyTerm(text)));
+const std::shared_ptr<TextAnalysis>& Kvs::AnalysisOf(const QString& text) {
+    if (const auto* cached = analyses_.Find(text)) return *cached;
+    const std::shared_ptr<TextAnalysis>& analysis =
+        analyses_.Insert(text, std::make_shared<TextAnalysis>());
     // Inside a long evaluation (a procedure called as a function) the dropped analyses
     // are freed but those of the evaluations still running.
-    if (termCache_.RetiredCount() > kTermCacheLimit) {
-        termCache_.TrimRetired([this](const std::shared_ptr<TermForm>& f) {
-            return std::find(activeForms_.begin(), activeForms_.end(), f.get()) !=
-                   activeForms_.end();
+    if (analyses_.RetiredCount() > kAnalysisCacheLimit) {
+        analyses_.TrimRetired([this](const std::shared_ptr<TextAnalysis>& a) {
+            return a->term && std::find(activeForms_.begin(), activeForms_.end(), a->term.get()) !=
+                                  activeForms_.end();
         });
     }
-    return form;
+    return analysis;
+}
+
+TextAnalysis& Kvs::LineAnalysis(LineRecord& line) {
+    if (!line.Analysis) line.Analysis = std::make_shared<TextAnalysis>();
+    return *line.Analysis;
+}
+
+const std::shared_ptr<TermForm>& Kvs::TermOf(TextAnalysis& analysis, const QString& text) {
+    if (!analysis.term) analysis.term = std::make_shared<TermForm>(ClassifyTerm(text));
+    return analysis.term;
 }
 
 Value Kvs::Evaluate(const QString& input) {
@@ -368,7 +378,7 @@ Value Kvs::EvaluateForm(TermForm* const form) {
             kvs.activeForms_.pop_back();
             if (--kvs.evaluationDepth_ > 0) return;
             kvs.evaluationOverflow_ = false;
-            kvs.termCache_.ReleaseRetired();
+            kvs.analyses_.ReleaseRetired();
         }
     } guard(*this, form);
 
@@ -489,7 +499,8 @@ const Variable* Kvs::EvaluateInto(Variable& target, const QString& text,
 }
 
 std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
-    if (const auto* cached = arithmeticCache_.Find(text)) return *cached;
+    const std::shared_ptr<TextAnalysis> analysis = AnalysisOf(text);
+    if (analysis->arithmetic) return analysis->arithmetic;
 
     // Tokenise: operators get blanks around them; a call keeps its brackets and operators.
     QString out;
@@ -572,8 +583,7 @@ std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
         postfix->push_back(stack.back());
         stack.pop_back();
     }
-    // Long or many expressions (texts a script builds as it runs) are not all kept.
-    if (text.size() <= 4096) arithmeticCache_.Insert(text, postfix);
+    analysis->arithmetic = postfix;
     return postfix;
 }
 

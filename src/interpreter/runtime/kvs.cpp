@@ -16,7 +16,8 @@
 namespace kvs {
 
 Kvs::Kvs(const Services& services)
-    : services_(nullServices_.Complete(services)), globals_(std::make_unique<VariableTable>(Scopes)) {
+    : services_(nullServices_.Complete(services)),
+      globals_(std::make_unique<VariableTable>(Scopes)) {
     // A host may run statements before any program: they run in an empty main program.
     Context.Owner = this;
     Context.Programs.push_back(std::make_unique<ProgramRecord>());
@@ -40,12 +41,7 @@ void Kvs::Reset() {
     Error = ErrorState();
     ProcedureVariables = nullptr;
     ActiveNameTable = 0;
-    arithmeticCache_.Clear();
-    statementCache_.Clear();
-    termCache_.Clear();
-    indexedTargets_.clear();
-    comparisonCache_.Clear();
-    ifCache_.Clear();
+    analyses_.Clear();
     globals_ = std::make_unique<VariableTable>(Scopes);
     procedures_.Clear();
     retiredPrograms_.clear();
@@ -114,11 +110,10 @@ void Kvs::Run(const QString& program, qint32 flag, const QString& fileName, bool
 }
 
 std::shared_ptr<LineRecord> Kvs::ParsedStatement(const QString& text) {
-    if (const auto* cached = statementCache_.Find(text)) return *cached;
-    auto record = std::make_shared<LineRecord>(ParseLine(text, Settings));
-    // Long texts (the prefixes of a long line of statements) are not kept.
-    if (text.size() <= 1024) statementCache_.Insert(text, record);
-    return record;
+    TextAnalysis& analysis = *AnalysisOf(text);
+    if (!analysis.statement)
+        analysis.statement = std::make_shared<LineRecord>(ParseLine(text, Settings));
+    return analysis.statement;
 }
 
 void Kvs::RunComnd(const QString& statement) {
@@ -231,7 +226,7 @@ void Kvs::ExecuteLine(LineRecord& line) {
             RunMultiStatement(line.Text);
             break;
         case kIfLine:
-            IfStatement(line.Object, CurrentLine, CurrentProgram);
+            IfStatement(line.Object, CurrentLine, CurrentProgram, &LineAnalysis(line));
             break;
         case kProcedureCallWhole:
             CallProcedure(line.Text, QString(), &line);

@@ -203,6 +203,22 @@ struct TermForm {
     std::shared_ptr<Postfix> postfix; // an arithmetic text compiled, when first evaluated
 };
 
+// Everything the interpreter works out from one text, each part when first asked for: the
+// text as a value, as arithmetic, as a condition, as the object of an if line, as a
+// statement and as an assignment target. Worked out from the text alone, an analysis never
+// becomes wrong (the lookups it remembers check themselves). Lines of a loaded program own
+// the analyses of their texts; texts made while the program runs find theirs in the one
+// analysis cache of the interpreter (see model/caches.h).
+struct TextAnalysis {
+    std::shared_ptr<TermForm> term;
+    std::shared_ptr<Postfix> arithmetic;
+    std::shared_ptr<ParsedComparison> comparison; // with the default code comparisonCode
+    int comparisonCode = 0;
+    std::shared_ptr<const ParsedIf> ifParts;
+    std::shared_ptr<LineRecord> statement;
+    std::shared_ptr<IndexedTarget> target;
+};
+
 class Kvs {
 public:
     // The services are not owned and must outlive the object; null members answer as a
@@ -335,7 +351,8 @@ public:
     QString GetVariable(const QString& name, bool* notFound, const QString& index = QString(),
                         VariableLookupCache* cache = nullptr,
                         VariableLookupCache* indexCache = nullptr);
-    void AssignVariable(const QString& name, const QString& value);
+    void AssignVariable(const QString& name, const QString& text);
+    void AssignVariable(const QString& name, Value value);
     // True when the key may name a dictionary entry; an empty key is reported.
     bool CheckDictionaryKey(const QString& key);
     // The dictionary with the entry of that key set to the value; nothing (reported) when
@@ -391,7 +408,9 @@ public:
     int ProcedureDepth() const { return procedureDepth_; }
 
     // ---- Control flow
-    void IfStatement(const QString& object, qint32 lineIndex, qint32 program);
+    // `owned` is the analysis of the object when a line owns one.
+    void IfStatement(const QString& object, qint32 lineIndex, qint32 program,
+                     TextAnalysis* owned = nullptr);
     void IfBlock(bool taken, qint32 first, qint16 depth, qint32 program);
     bool LeaveIf = false;
     bool LeaveLoop = false;
@@ -478,6 +497,14 @@ private:
     void Reset();
     void DispatchCommand(LineRecord& line);
     void RunMultiStatement(const QString& text);
+    // The analysis of a text made while the program runs (see TextAnalysis): the cache's,
+    // or a new empty one that the cache keeps from now on. The cache keeps it until the
+    // outermost evaluation returns; whoever runs code while using it holds a copy.
+    // The reference holds until the cache next changes: copy it to keep it.
+    const std::shared_ptr<TextAnalysis>& AnalysisOf(const QString& text);
+    // The analysis a line owns for its value text (an assignment's value, an if line's
+    // object), made when the line first runs.
+    TextAnalysis& LineAnalysis(LineRecord& line);
     // A statement text analysed once; held by shared pointer so that a record stays alive
     // while it runs even if the cache is cleared.
     std::shared_ptr<LineRecord> ParsedStatement(const QString& text);
@@ -485,9 +512,14 @@ private:
     std::shared_ptr<Postfix> CompileArithmetic(const QString& text);
     double OperandValue(const PostfixToken& token);
     Value EvaluateTerm(TermForm& form);
-    // The analysis of a text for evaluation. Held by the cache until the outermost
-    // evaluation returns; a copy keeps it for longer.
-    const std::shared_ptr<TermForm>& FormOf(const QString& text);
+    // The analysis of a text for evaluation. Kept alive while an evaluation of it runs (or
+    // by its analysis); a copy keeps it for longer.
+    const std::shared_ptr<TermForm>& FormOf(const QString& text) {
+        return TermOf(*AnalysisOf(text), text);
+    }
+    const std::shared_ptr<TermForm>& TermOf(TextAnalysis& analysis, const QString& text);
+    // The if line's parts of an analysis of its object text.
+    const ParsedIf& IfPartsOf(TextAnalysis& analysis, const QString& object);
     Value EvaluateForm(TermForm* form);
     // EvaluateForm for a whole value: an evaluation during which the stack ran low gives
     // nothing, not what the levels that did run made of it.
@@ -509,11 +541,13 @@ private:
     Services services_;
     std::unique_ptr<VariableTable> globals_;
     ProcedureTable procedures_;
-    TextCache<std::shared_ptr<LineRecord>> statementCache_{kAnalysisCacheLimit};
-    TextCache<std::shared_ptr<TermForm>> termCache_{kTermCacheLimit, true};
+    // The analyses of texts made while the program runs. Evaluations reach term analyses
+    // through plain pointers: the analyses the cache drops while evaluations run are kept
+    // (retired) until the outermost evaluation returns, or, in a long one, until no running
+    // evaluation uses them.
+    TextCache<std::shared_ptr<TextAnalysis>> analyses_{kAnalysisCacheLimit, true};
     // The analyses of the evaluations running now, innermost last.
     std::vector<const TermForm*> activeForms_;
-    std::unordered_map<QString, IndexedTarget, NameHash> indexedTargets_;
     std::shared_ptr<const BoundArguments> BindArguments(std::shared_ptr<const ProcedureInfo> found,
                                                         const QString& argumentText,
                                                         LineRecord* commandLine);
@@ -521,13 +555,8 @@ private:
     std::vector<std::unique_ptr<VariableTable>> spareTables_;
     std::unique_ptr<VariableTable> TakeTable();
     void GiveBackTable(std::unique_ptr<VariableTable> table);
-    // Held by shared pointer: an entry stays alive while it is used even if evaluation
-    // clears the cache.
-    TextCache<std::shared_ptr<ParsedComparison>> comparisonCache_{kAnalysisCacheLimit};
-    TextCache<std::shared_ptr<const ParsedIf>> ifCache_{kAnalysisCacheLimit};
     // A group in ［］ outside quotes and brackets: where its "［" is, else -1.
     static qsizetype FindConditionGroup(const QString& text);
-    TextCache<std::shared_ptr<Postfix>> arithmeticCache_{kAnalysisCacheLimit};
     int evaluationDepth_ = 0;
     bool evaluationOverflow_ = false;
     // The evaluation depth at which the running procedure call began.
@@ -555,6 +584,8 @@ private:
     bool DispatchToPlugin(LineRecord& line);
     bool DispatchToHost(LineRecord& line);
     Variable result_;
+    // The separators an append to a list added (kept for its capacity).
+    std::vector<qsizetype> appendedSeparators_;
     const char* stackBase_ = nullptr;
     size_t stackUsable_ = 0; // what statements may use of the stack
 };

@@ -30,7 +30,7 @@ std::optional<qint64> Kvs::QuickIndex(const QString& index, VariableLookupCache*
     std::optional<double> number;
     if (const Variable* v = cache && LookupStillValid(*cache) ? CachedVariable(*cache) : nullptr) {
         number = v->Number();
-    } else if (IsPlainName(index)) {
+    } else if (IsPlainNameOf(index, cache)) {
         if (const Variable* v = cache ? FindVariable(index, *cache) : FindVariable(index))
             number = v->Number();
     } else if (!index.isEmpty() && index[0] >= u'0' && index[0] <= u'9') {
@@ -152,37 +152,38 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
     return c ? TableCell(value, n, *c) : QString();
 }
 
-void Kvs::AssignVariable(const QString& name, const QString& value) {
-    QString target = name;
-    QString stored = value;
+void Kvs::AssignVariable(const QString& name, const QString& text) {
+    AssignVariable(name, Value(text));
+}
 
-    auto parsed = indexedTargets_.find(name);
-    IndexedTarget uncached;
-    if (parsed == indexedTargets_.end()) {
-        IndexedTarget t;
+void Kvs::AssignVariable(const QString& name, Value value) {
+    QString target = name;
+    // The value as it is stored: the whole value, unless an item, a cell or an entry of
+    // the variable is assigned.
+    std::optional<QString> stored;
+
+    // Held: evaluating the index or the key may change the cache.
+    const std::shared_ptr<TextAnalysis> analysis = AnalysisOf(name);
+    if (!analysis->target) {
+        auto t = std::make_shared<IndexedTarget>();
         const qsizetype open = [&] {
             const qsizetype wide = name.indexOf(u'（');
             return wide >= 0 ? wide : name.indexOf(u'(');
         }();
-        t.indexed = open >= 0;
-        if (t.indexed) {
-            t.base = TrimBlanks(name.left(open));
+        t->indexed = open >= 0;
+        if (t->indexed) {
+            t->base = TrimBlanks(name.left(open));
             qsizetype close = name.lastIndexOf(u'）');
             if (close < 0) close = name.lastIndexOf(u')');
             if (close < open) {
-                t.missingClose = true;
+                t->missingClose = true;
                 close = name.size();
             }
-            t.index = name.mid(open + 1, close - open - 1);
+            t->index = name.mid(open + 1, close - open - 1);
         }
-        // Entries are never removed while a run goes on (evaluation below may add some, which
-        // keeps the others in place); past a bound, targets are analysed each time.
-        if (indexedTargets_.size() < kIndexedTargetLimit)
-            parsed = indexedTargets_.emplace(name, std::move(t)).first;
-        else
-            uncached = std::move(t);
+        analysis->target = std::move(t);
     }
-    IndexedTarget& indexed = parsed != indexedTargets_.end() ? parsed->second : uncached;
+    IndexedTarget& indexed = *analysis->target;
     if (indexed.indexed) {
         target = indexed.base;
         if (indexed.missingClose)
@@ -201,7 +202,7 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
         if (!first) {
             // The key may run script code: it is evaluated before the dictionary is read.
             const QString key = EvaluateValue(index);
-            auto dictionary = DictionaryWithEntry(current(), key, value);
+            auto dictionary = DictionaryWithEntry(current(), key, value.Text());
             if (!dictionary) return;
             stored = std::move(*dictionary);
         } else {
@@ -214,17 +215,26 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
             }
             if (!CheckTextLength(n)) return;
             if (pieceCount == 1) {
-                if (n == 0) {
-                    stored = value;
-                } else {
-                    const QString item = EscapeListItem(value);
+                if (n != 0) {
+                    // A whole number's digits need no escapes: they go in without a text.
+                    char16_t digits[20];
+                    QString escaped;
+                    QStringView item;
+                    if (const auto held = value.HeldNumber()) {
+                        const char16_t* first = num::WriteWholeNumber(qint64(*held), digits + 20);
+                        item = QStringView(first, digits + 20);
+                    } else {
+                        escaped = EscapeListItem(value.Text());
+                        item = escaped;
+                    }
                     if (!CheckTextLength(n + item.size() + (var ? var->Text().size() : 0))) return;
                     // Appending to the end of a list grows the value in place.
                     if (var && !var->HasWideSeparators()) {
                         const qsizetype count =
                             ListItemCount(var->Text(), qsizetype(var->Separators().size()));
                         if (n > count) {
-                            std::vector<qsizetype> added;
+                            std::vector<qsizetype>& added = appendedSeparators_;
+                            added.clear();
                             AppendListItem(var->TextForAppend(), count, n, item, &added);
                             var->AppendedInPlace(added);
                             return;
@@ -242,10 +252,10 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
                     return;
                 }
                 if (!CheckTextLength(c)) return;
-                if (n != 0 &&
-                    !CheckTextLength(2 * n + c + value.size() + (var ? var->Text().size() : 0)))
+                if (n != 0 && !CheckTextLength(2 * n + c + value.Text().size() +
+                                               (var ? var->Text().size() : 0)))
                     return;
-                stored = SetTableCell(current(), n, c, value);
+                stored = SetTableCell(current(), n, c, value.Text());
             }
         }
     } else if (name.contains(u'の')) {
@@ -256,7 +266,7 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
             Variable* var = FindVariable(prefix);
             if (!var && !rest.startsWith(u'「') && !rest.startsWith(u'［')) continue;
             const QString key = EvaluateValue(rest);
-            auto dictionary = DictionaryWithEntry(var ? var->Text() : QString(), key, value);
+            auto dictionary = DictionaryWithEntry(var ? var->Text() : QString(), key, value.Text());
             if (!dictionary) return;
             stored = std::move(*dictionary);
             target = prefix;
@@ -264,11 +274,12 @@ void Kvs::AssignVariable(const QString& name, const QString& value) {
         }
     }
 
-    if (Variable* var =
-            indexed.indexed ? FindVariable(target, indexed.lookup) : FindVariable(target))
-        var->Set(stored);
+    Variable* var = indexed.indexed ? FindVariable(target, indexed.lookup) : FindVariable(target);
+    if (!var) var = &globals_->Create(target);
+    if (stored)
+        var->Set(std::move(*stored));
     else
-        globals_->Create(target).Set(stored);
+        var->Set(std::move(value));
 }
 
 void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
@@ -304,19 +315,21 @@ void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
             return;
         }
     }
-    // A plain name takes the value as evaluation gives it (a whole number as its number).
-    if (line.AppendForm == 0 && IsPlainName(line.Verb)) line.AppendForm = 2;
+    // A plain name takes the value as evaluation gives it (a whole number as its number);
+    // any other target is worked out by AssignVariable.
+    if (line.AppendForm == 0) line.AppendForm = IsPlainName(line.Verb) ? 2 : 3;
+    TermForm* const form = TermOf(LineAnalysis(line), line.Object).get();
     if (line.AppendForm == 2) {
-        Value value = Evaluate(line.Object);
+        Value value = EvaluateWhole(form);
         // Found after evaluation, which may make or remove variables.
         if (Variable* var = FindVariable(line.Verb, line.Lookups[0])) {
             var->Set(std::move(value));
             return;
         }
-        AssignVariable(line.Verb, value.TakeText());
+        AssignVariable(line.Verb, std::move(value));
         return;
     }
-    AssignVariable(line.Verb, EvaluateValue(line.Object));
+    AssignVariable(line.Verb, EvaluateWhole(form));
 }
 
 QStringList Kvs::SplitList(const QString& text, bool evaluate) {
