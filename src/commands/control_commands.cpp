@@ -322,7 +322,7 @@ void CmdLeave(LineRecord& line, RunContext& ctx) {
     static constexpr QStringView kLoop = u"繰り返し";
     const QStringList& args = kvs.GetArguments(line, particles);
     const QString what = args[0].isEmpty() ? args[1] : args[0];
-    if (!args[2].isEmpty()) kvs.SetLastResultFrom(args[2], &line.Lookups[0]);
+    if (!args[2].isEmpty()) kvs.SetLastResultFrom(args[2], &line.Lookups[0], &line);
     if (what == kIf)
         kvs.LeaveIf = true;
     else if (what == kLoop)

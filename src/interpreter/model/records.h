@@ -52,8 +52,10 @@ struct LineRecord {
     QString Means;
 
     // What the interpreter worked out from the line's value text (an assignment's value, an
-    // if line's object); made when the line first runs.
+    // if line's object, the value a command gives), and that text; made when the line
+    // first runs.
     std::shared_ptr<TextAnalysis> Analysis;
+    QString AnalysedText;
     // Caches of the analyser; not part of the line's meaning.
     qint8 LoopRole = -1;       // loop start, end or leave line (control flow), -1 unknown
     bool DispatchDone = false; // the first dispatch (lookup and split) happened

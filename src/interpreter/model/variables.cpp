@@ -126,8 +126,12 @@ quint64 VariableScopes::ExtendShape(quint64 parent, const QString& name) {
 }
 
 Variable& VariableTable::Create(const QString& name) {
+    return Create(name, scopes_.ExtendShape(shape_, name));
+}
+
+Variable& VariableTable::Create(const QString& name, quint64 shape) {
     Changed();
-    shape_ = scopes_.ExtendShape(shape_, name);
+    shape_ = shape;
     // A cleared table's variables are used again (they were emptied when it was cleared).
     Variable& v = count_ < vars_.size() ? vars_[count_] : vars_.emplace_back();
     ++count_;

@@ -157,6 +157,13 @@ public:
     qsizetype IndexOf(const QString& name) const;
     Variable& At(qsizetype index) { return vars_[size_t(index)]; }
     Variable& Create(const QString& name); // a new empty variable (replaces nothing)
+    // The same, where the caller knows the shape the name makes of the table's shape (a
+    // procedure's parameters: see ExtendedShape).
+    Variable& Create(const QString& name, quint64 shape);
+    // The shape of a table of shape `shape` after `name` was added to it.
+    quint64 ExtendedShape(quint64 shape, const QString& name) {
+        return scopes_.ExtendShape(shape, name);
+    }
     Variable& FindOrCreate(const QString& name);
     // Removes every variable (the table can be used again).
     void Clear();

@@ -329,8 +329,14 @@ const std::shared_ptr<TextAnalysis>& Kvs::AnalysisOf(const QString& text) {
     return analysis;
 }
 
-TextAnalysis& Kvs::LineAnalysis(LineRecord& line) {
-    if (!line.Analysis) line.Analysis = std::make_shared<TextAnalysis>();
+TextAnalysis& Kvs::LineAnalysis(LineRecord& line, const QString& text) {
+    const bool same = line.Analysis && ((line.AnalysedText.constData() == text.constData() &&
+                                         line.AnalysedText.size() == text.size()) ||
+                                        line.AnalysedText == text);
+    if (!same) {
+        line.Analysis = std::make_shared<TextAnalysis>();
+        line.AnalysedText = text;
+    }
     return *line.Analysis;
 }
 
@@ -480,8 +486,9 @@ Value Kvs::EvaluateTerm(TermForm& form) {
     return form.text;
 }
 
-void Kvs::SetLastResultFrom(const QString& text, VariableLookupCache* lookup) {
-    EvaluateInto(result_, text, lookup);
+void Kvs::SetLastResultFrom(const QString& text, VariableLookupCache* lookup, LineRecord* line) {
+    EvaluateInto(result_, text, lookup,
+                 line ? TermOf(LineAnalysis(*line, text), text).get() : nullptr);
 }
 
 const Variable* Kvs::EvaluateInto(Variable& target, const QString& text,

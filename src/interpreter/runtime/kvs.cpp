@@ -226,7 +226,7 @@ void Kvs::ExecuteLine(LineRecord& line) {
             RunMultiStatement(line.Text);
             break;
         case kIfLine:
-            IfStatement(line.Object, CurrentLine, CurrentProgram, &LineAnalysis(line));
+            IfStatement(line.Object, CurrentLine, CurrentProgram, &LineAnalysis(line, line.Object));
             break;
         case kProcedureCallWhole:
             CallProcedure(line.Text, QString(), &line);

@@ -81,6 +81,9 @@ struct ProcedureInfo {
     bool Positional = false;
     QStringList Particles;
     bool DistinctNames = true;
+    // The shapes of a call's variable table as its distinct parameters are made, in order
+    // (see VariableTable::Shape); worked out at the first call.
+    mutable std::vector<quint64> ParameterShapes;
 };
 
 // The argument phrases of one call site, cut for one procedure: each with its analysis and
@@ -475,7 +478,9 @@ public:
     void SetLastResult(const QString& value) { result_.Set(value); }
     void SetLastResultNumber(double value) { result_.SetNumber(value); }
     // Evaluates a text as the last result (see EvaluateInto).
-    void SetLastResultFrom(const QString& text, VariableLookupCache* lookup = nullptr);
+    // With a line, the text is the line's value text and the line keeps its analysis.
+    void SetLastResultFrom(const QString& text, VariableLookupCache* lookup = nullptr,
+                           LineRecord* line = nullptr);
     // Evaluates a text into a variable: the variable a plain name names is taken as it is
     // (that variable is given back), any other value as evaluation gives it, an arithmetic
     // one as its number. `lookup` remembers where the plain name was found; `form` is the
@@ -503,8 +508,9 @@ private:
     // The reference holds until the cache next changes: copy it to keep it.
     const std::shared_ptr<TextAnalysis>& AnalysisOf(const QString& text);
     // The analysis a line owns for its value text (an assignment's value, an if line's
-    // object), made when the line first runs.
-    TextAnalysis& LineAnalysis(LineRecord& line);
+    // object, the value a command gives), made when the line first runs (and again should
+    // the text ever change).
+    TextAnalysis& LineAnalysis(LineRecord& line, const QString& text);
     // A statement text analysed once; held by shared pointer so that a record stays alive
     // while it runs even if the cache is cleared.
     std::shared_ptr<LineRecord> ParsedStatement(const QString& text);

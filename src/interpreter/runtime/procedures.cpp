@@ -178,9 +178,16 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
         }
         static const BoundArgument kMissing;
         if (copyBack) named.assign(params.size(), false);
+        std::vector<quint64>& shapes = entry.ParameterShapes;
+        if (entry.DistinctNames && shapes.size() != params.size()) {
+            shapes.clear();
+            quint64 shape = 0;
+            for (const Parameter& p : params)
+                shapes.push_back(shape = locals->ExtendedShape(shape, p.Name));
+        }
         for (size_t i = 0; i < params.size(); ++i) {
             const BoundArgument& argument = i < bound->pieces.size() ? bound->pieces[i] : kMissing;
-            Variable& parameter = entry.DistinctNames ? locals->Create(params[i].Name)
+            Variable& parameter = entry.DistinctNames ? locals->Create(params[i].Name, shapes[i])
                                                       : locals->FindOrCreate(params[i].Name);
             // Only a plain name can name a variable (the copy-back's target).
             if (EvaluateInto(parameter, argument.phrase, &argument.lookup, argument.form.get()) &&

@@ -318,7 +318,7 @@ void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
     // A plain name takes the value as evaluation gives it (a whole number as its number);
     // any other target is worked out by AssignVariable.
     if (line.AppendForm == 0) line.AppendForm = IsPlainName(line.Verb) ? 2 : 3;
-    TermForm* const form = TermOf(LineAnalysis(line), line.Object).get();
+    TermForm* const form = TermOf(LineAnalysis(line, line.Object), line.Object).get();
     if (line.AppendForm == 2) {
         Value value = EvaluateWhole(form);
         // Found after evaluation, which may make or remove variables.
