@@ -116,13 +116,6 @@ QSize DefaultSizeOf(Kind kind) {
     return {0, 0};
 }
 
-void FillFolderList(QListWidget* list, const QString& path) {
-    list->setProperty("kvsFolder", path);
-    list->clear();
-    for (const QString& name : QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        list->addItem(name);
-}
-
 } // namespace
 
 QWidget* ObjectLayer::MakeControlWidget(Kind kind, KvsWindow* window) {
@@ -261,8 +254,30 @@ void ObjectLayer::CopyPrototype(const ScriptObject& from, ScriptObject& to) {
         bar->setPageStep(p->pageStep());
         bar->setSingleStep(p->singleStep());
     }
+    // Lists take the prototype's items and selection, a folder list its folder.
+    if (auto* list = qobject_cast<QListWidget*>(target)) {
+        const auto* p = qobject_cast<const QListWidget*>(source);
+        if (to.kind == Kind::FolderList) {
+            FillFolderList(list, p->property("kvsFolder").toString());
+        } else {
+            list->clear();
+            for (int i = 0; i < p->count(); ++i)
+                list->addItem(p->item(i)->text());
+        }
+        list->setCurrentRow(p->currentRow());
+        return;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(target); combo && to.kind != Kind::DriveList) {
+        const auto* p = qobject_cast<const QComboBox*>(source);
+        combo->clear();
+        for (int i = 0; i < p->count(); ++i)
+            combo->addItem(p->itemText(i));
+        combo->setCurrentIndex(p->currentIndex());
+        if (combo->isEditable()) combo->setEditText(p->currentText());
+        return;
+    }
     // The content as scripts read it, for the kinds whose content is not the caption copied
-    // above (text boxes, lists ...).
+    // above (text boxes ...).
     if (!qobject_cast<QAbstractButton*>(target) && !qobject_cast<QLabel*>(target) &&
         !qobject_cast<QGroupBox*>(target)) {
         PropertyRequest request;

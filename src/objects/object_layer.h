@@ -18,6 +18,7 @@
 #include <memory>
 #include <unordered_map>
 
+class QListWidget;
 class QSystemTrayIcon;
 class QWidget;
 
@@ -52,6 +53,9 @@ enum class Kind : quint8 {
 };
 
 // What the layer knows of one script object besides its widget.
+// Shows the folders of a folder in a folder list, which remembers the folder.
+void FillFolderList(QListWidget* list, const QString& path);
+
 struct ScriptObject {
     quint64 id = 0;
     Kind kind = Kind::Button;

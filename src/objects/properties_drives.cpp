@@ -24,11 +24,7 @@ QString RdFolder(PropCtx& c) {
 void WrFolder(PropCtx& c) {
     const QString path = QDir::cleanPath(QString(c.Value()).replace(u'\\', u'/'));
     if (!QFileInfo(path).isDir()) return;
-    c.widget->setProperty("kvsFolder", path);
-    auto* l = static_cast<QListWidget*>(c.widget);
-    l->clear();
-    for (const QString& name : QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        l->addItem(name);
+    FillFolderList(static_cast<QListWidget*>(c.widget), path);
 }
 QString RdDrive(PropCtx& c) {
     return static_cast<QComboBox*>(c.widget)->currentText();
@@ -103,3 +99,14 @@ QString DriveMemberName(const QString& name) {
 }
 
 } // namespace kvs::props
+
+namespace kvs {
+
+void FillFolderList(QListWidget* list, const QString& path) {
+    list->setProperty("kvsFolder", path);
+    list->clear();
+    for (const QString& name : QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        list->addItem(name);
+}
+
+} // namespace kvs

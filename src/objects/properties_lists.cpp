@@ -62,7 +62,11 @@ QStringList Items(PropCtx& c) {
     return items;
 }
 QString RdItems(PropCtx& c) {
-    return Items(c).join(u',');
+    // A comma list: items holding separators or braces are escaped.
+    QStringList items = Items(c);
+    for (QString& item : items)
+        item = EscapeListItem(item);
+    return items.join(u',');
 }
 void WrItems(PropCtx& c) {
     // The items of a list, or one item a line of a text of lines (its separators made ",").
