@@ -25,10 +25,24 @@ bool IsMarkedAt(const QString& work, qsizetype pos, qsizetype len) {
            work[pos + len] == kSplitMark;
 }
 
+bool StartsWithBlank(QStringView text) {
+    return !text.isEmpty() && (text[0] == u'　' || text[0] == u' ');
+}
+
 // Fills the line's fields from split pieces; normalises "に" pieces to "へ".
 void ReadPieces(LineRecord& line, QStringList& pieces, const QStringList& particles) {
     line.Arguments = QStringList();
     line.Arguments.resize(particles.size());
+    // A sentence whose only particle is "へ" followed by a blank has a verb that ends in
+    // it: 右へ　90 has the verb 右へ and the object 90.
+    if (pieces.size() == 3 && pieces[1] == kHe && StartsWithBlank(pieces[2])) {
+        QStringView object = pieces[2];
+        while (StartsWithBlank(object))
+            object = object.mid(1);
+        line.Object = TrimBlanks(object).toString();
+        line.Verb = TrimBlanks(pieces[0] + kHe);
+        return;
+    }
     for (qsizetype i = 1; i < pieces.size(); i += 2) {
         QString& piece = pieces[i];
         const QString& before = pieces[i - 1];
@@ -148,19 +162,6 @@ LineRecord ParseLine(const QString& text, const SettingTable& settings) {
                 r.Object = TrimBlanks(text.mid(blank + 1));
             } else {
                 r.Verb = text;
-            }
-        } else {
-            int targets = 0;
-            for (qsizetype i = 1; i < pieces.size(); i += 2)
-                if (pieces[i] == kHe) ++targets;
-            if (targets == 1 && pieces.size() == 3 &&
-                (text.contains(u"へ　") || text.contains(u"へ "))) {
-                r.Verb = pieces[0] + kHe;
-                // The blank after the particle separates the verb from its object.
-                QStringView object = pieces[2];
-                while (!object.isEmpty() && (object[0] == u'　' || object[0] == u' '))
-                    object = object.mid(1);
-                r.Object = TrimBlanks(object).toString();
             }
         }
         r.Verb = TrimBlanks(r.Verb);

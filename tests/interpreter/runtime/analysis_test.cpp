@@ -252,6 +252,21 @@ TEST(SplitByParticles, NiComesBackAsHe) {
     EXPECT_EQ(r.Target, u"A"_s);
 }
 
+TEST(SplitByParticles, AVerbEndingInHeKeepsItWhateverTheParticlesAskedFor) {
+    // A handler or a procedure splitting the line again gets the verb and the object the
+    // analysis gave, not the object as the verb.
+    for (const QString& text : {u"右へ　90"_s, u"右へ 90"_s}) {
+        SCOPED_TRACE(text.toStdString());
+        LineRecord r = ParseLine(text, Settings());
+        for (const QStringList& particles : {QStringList{u"へ"_s}, QStringList{u"を"_s, u"に"_s}}) {
+            SplitByParticles(r, particles);
+            EXPECT_EQ(r.Verb, u"右へ"_s);
+            EXPECT_EQ(r.Object, u"90"_s);
+            EXPECT_EQ(r.Target, QString());
+        }
+    }
+}
+
 TEST(SplitByParticles, AHandlerAskingForNiFindsTheHePhraseOfAnAnalysedLine) {
     // The analyser marks "を", "へ" and "に" of every command; a handler that then asks
     // for "に" gets the phrase before "へ" as well.
