@@ -47,6 +47,9 @@ void CmdSwap(LineRecord& line, RunContext& ctx);
 void CmdDictionarySave(LineRecord& line, RunContext& ctx);
 void CmdDictionaryInit(LineRecord& line, RunContext& ctx);
 
+// Sorting a list or table.
+void CmdSort(LineRecord& line, RunContext& ctx);
+
 // Objects, the task-tray icon and key sending.
 void CmdCreate(LineRecord& line, RunContext& ctx);
 void CmdUse(LineRecord& line, RunContext& ctx);

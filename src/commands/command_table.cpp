@@ -59,7 +59,7 @@ constexpr CommandRow kCommandRows[] = {
     {u"実行", 1, u"", CmdRunFile}, // 39 run another script file
     {u"参照", 1, u"", CmdReference}, // 40 load another script's procedures
     {u"呼び出せ", 0, u"", nullptr}, // 41 call a DLL routine
-    {u"並び替え", 2, u"", nullptr}, // 42 sort
+    {u"並び替え", 2, u"", CmdSort}, // 42 sort
     {u"報告", 1, u"", CmdReport}, // 43 report to the host
     {u"パターン検索,パターンマッチ", 1, u"", nullptr}, // 44 regular-expression search
     {u"パターンサブマッチ", 1, u"", nullptr}, // 45 regular-expression submatch

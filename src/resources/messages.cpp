@@ -159,6 +159,9 @@ constexpr MessageRow kRows[] = {
     {kNoCp932Converter, 0, u"CP932の変換器を開けません。"},
     {kNoFocusedWindow, 0, u"フォーカスのあるウィンドウがありません。"},
     {kNoSuchWindow, 0, u"「%1」というウィンドウは見つかりません。"},
+
+    {kDifferentDirections, 8, u"異なる方向の要素を交換することはできません。"},
+    {kColumnNumberInvalid, 99, u"列番号が正しくありません。"},
 };
 // clang-format on
 

@@ -149,6 +149,9 @@ enum class Id : quint16 {
     kNoCp932Converter,
     kNoFocusedWindow,
     kNoSuchWindow, // %1 the window title
+    // Lists and tables.
+    kDifferentDirections, // 8
+    kColumnNumberInvalid, // 99
     kCount
 };
 using enum Id;

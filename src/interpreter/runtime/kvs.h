@@ -12,6 +12,7 @@
 #include "services/services.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -492,6 +493,9 @@ public:
     QString CurrentFileName;
     QString CommandLineValue;
     int ActiveNameTable = 0; // resource table whose keys act as names; 0 = none
+
+    // The interpreter's one random generator, seeded once when the interpreter is made.
+    QRandomGenerator Random{QRandomGenerator::system()->generate()};
 
     CommandTable Commands;
     FunctionTable Functions;

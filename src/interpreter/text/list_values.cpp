@@ -297,6 +297,65 @@ QString SetTableCell(const QString& table, qint64 row, qint64 column, const QStr
     return rows.join(kCrLf);
 }
 
+QStringList TableRows(const QString& table) {
+    if (table.isEmpty()) return QStringList();
+    return table.split(kCrLf);
+}
+
+QStringList ColumnItems(const QString& table, qint64 column) {
+    QStringList out;
+    if (column < 0 || table.isEmpty()) return out;
+    const QStringView view(table);
+    std::vector<qsizetype> seps;
+    qsizetype start = 0;
+    while (true) {
+        qsizetype end = view.indexOf(kCrLf, start);
+        const bool last = end < 0;
+        if (last) end = view.size();
+        const QStringView row = view.sliced(start, end - start);
+        ListSeparators(row, seps);
+        if (column == 0) {
+            const qsizetype count = ListItemCount(row, qsizetype(seps.size()));
+            for (qsizetype i = 1; i <= count; ++i)
+                out.append(DecodeItem(RawListItemView(row, seps, i).toString()));
+        } else {
+            out.append(DecodeItem(RawListItemView(row, seps, column).toString()));
+        }
+        if (last) break;
+        start = end + kCrLf.size();
+    }
+    return out;
+}
+
+QString CutIntoList(const QString& text, const QString& separator) {
+    if (separator.isEmpty()) return EscapeListItem(text);
+    QString out;
+    out.reserve(text.size());
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype at = text.indexOf(separator, start);
+        const qsizetype end = at < 0 ? text.size() : at;
+        out.append(EscapeListItem(text.sliced(start, end - start)));
+        if (at < 0) break;
+        out.append(u',');
+        start = at + separator.size();
+    }
+    return out;
+}
+
+QString JoinListItems(const QString& list, const QString& separator) {
+    return ListItems(list).join(separator);
+}
+
+QString JoinAsList(const QStringList& items) {
+    QString out;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0) out.append(u',');
+        out.append(EscapeListItem(items[i]));
+    }
+    return out;
+}
+
 namespace {
 // The line of the key: start of the line and start of its value; -1 when missing.
 qsizetype FindDictionaryLine(const QString& dictionary, const QString& key, qsizetype* lineEnd) {
@@ -353,6 +412,33 @@ qint64 DictionarySetLength(const QString& dictionary, const QString& key, const 
     if (start >= 0) return dictionary.size() - (end - start) + line;
     if (dictionary.isEmpty()) return line;
     return dictionary.size() + (dictionary.endsWith(kCrLf) ? 0 : 2) + line;
+}
+
+QString DictionaryWithout(const QString& dictionary, const QString& key) {
+    QString out;
+    const QStringView view(dictionary);
+    qsizetype start = 0;
+    while (start <= view.size()) {
+        qsizetype end = view.indexOf(kCrLf, start);
+        if (end < 0) end = view.size();
+        const QStringView line = view.sliced(start, end - start);
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && line.left(eq).compare(key, Qt::CaseInsensitive) != 0) {
+            if (!out.isEmpty()) out.append(kCrLf);
+            out.append(line);
+        }
+        start = end + kCrLf.size();
+    }
+    return out;
+}
+
+QString DictionaryKeys(const QString& dictionary) {
+    QStringList keys;
+    for (const QString& line : TableRows(dictionary)) {
+        const qsizetype eq = line.indexOf(u'=');
+        keys.append(eq < 0 ? QString() : line.left(eq));
+    }
+    return JoinAsList(keys);
 }
 
 } // namespace kvs

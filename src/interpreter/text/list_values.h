@@ -114,6 +114,23 @@ QString TableCell(const QString& table, qint64 row, qint64 column);
 // replaces the whole row). A negative row or column changes nothing.
 QString SetTableCell(const QString& table, qint64 row, qint64 column, const QString& value);
 
+// The rows of a table value cut at CR LF; an empty value has none.
+QStringList TableRows(const QString& table);
+// The elements of one column of a table value, decoded: column 0 every element of every
+// row in order (an empty row has none); column n element n of every row, a row without it
+// giving an empty element. Nothing for a negative column.
+QStringList ColumnItems(const QString& table, qint64 column);
+
+// ---- Cutting and joining as lists
+
+// The text cut at every occurrence of the separator, each piece in the list escape form,
+// as one list value. An empty separator cuts nothing.
+QString CutIntoList(const QString& text, const QString& separator);
+// The items of a list value decoded and joined by the separator.
+QString JoinListItems(const QString& list, const QString& separator);
+// The items joined as a list value, each in the list escape form.
+QString JoinAsList(const QStringList& items);
+
 // ---- Dictionary values
 
 // The value of the key's line, decoded; nullopt when no line has the key.
@@ -123,5 +140,11 @@ std::optional<QString> DictionaryGet(const QString& dictionary, const QString& k
 QString DictionarySet(const QString& dictionary, const QString& key, const QString& value);
 // The length of the text DictionarySet would give, found without making it.
 qint64 DictionarySetLength(const QString& dictionary, const QString& key, const QString& value);
+// The lines that hold "=" and whose key (the text before the first "=") is not the key
+// (compared without regard to case), joined by CR LF.
+QString DictionaryWithout(const QString& dictionary, const QString& key);
+// The key of every line (the text before its first "="; empty for a line without one), as
+// a list value.
+QString DictionaryKeys(const QString& dictionary);
 
 } // namespace kvs

@@ -32,6 +32,12 @@ enum class Op {
     SetCell,            // SetTableCell(text, n, m, value)
     Entry,              // DictionaryGet(text, key): {} when missing
     SetEntry,           // DictionarySet(text, key, value), whose length DictionarySetLength gives
+    Rows,               // TableRows(text)
+    Column,             // ColumnItems(text, n)
+    Cut,                // CutIntoList(text, value)
+    Join,               // JoinListItems(text, value)
+    WithoutEntry,       // DictionaryWithout(text, key)
+    Keys,               // DictionaryKeys(text)
 };
 
 struct Case {
@@ -202,6 +208,34 @@ const Case kCases[] = {
     {Op::SetEntry, u"ab=1"_s, 0, 0, u"AB"_s, u"}\r{"_s, {u"AB={]}\r{[}"_s}},
     // A key that only begins like another one is a new key.
     {Op::SetEntry, u"ab=1"_s, 0, 0, u"a"_s, u"2"_s, {u"ab=1\r\na=2"_s}},
+
+    // Rows of a table value; a trailing line break leaves an empty last row.
+    {Op::Rows, kTable, 0, 0, {}, {}, {u"1,2"_s, u"3"_s}},
+    {Op::Rows, u"a\r\n"_s, 0, 0, {}, {}, {u"a"_s, QString()}},
+    {Op::Rows, QString(), 0, 0, {}, {}, {}},
+    // Columns: 0 every element in reading order (an empty row has none), n element n of
+    // every row decoded, a short row giving empty; a negative column nothing.
+    {Op::Column, u"1、2\r\n\r\nx{**}y"_s, 0, 0, {}, {}, {u"1"_s, u"2"_s, u"x,y"_s}},
+    {Op::Column, u"1,2\r\n3\r\n{[}，5"_s, 2, 0, {}, {}, {u"2"_s, QString(), u"5"_s}},
+    {Op::Column, kTable, 99999999999, 0, {}, {}, {QString(), QString()}},
+    {Op::Column, kTable, -1, 0, {}, {}, {}},
+    {Op::Column, QString(), 1, 0, {}, {}, {}},
+    // Cutting at a separator: every piece escaped; an empty separator cuts nothing.
+    {Op::Cut, u"a,b c"_s, 0, 0, {}, u" "_s, {u"a{**}b,c"_s}},
+    {Op::Cut, u"x::y::"_s, 0, 0, {}, u"::"_s, {u"x,y,"_s}},
+    {Op::Cut, u"p\r\nq{、}"_s, 0, 0, {}, u"\r\n"_s, {u"p,q{[}{//}{]}"_s}},
+    {Op::Cut, u"a,b"_s, 0, 0, {}, QString(), {u"a{**}b"_s}},
+    {Op::Cut, QString(), 0, 0, {}, u","_s, {QString()}},
+    // Joining: items decoded, every kind of separator between them.
+    {Op::Join, u"a{**}b、c，d"_s, 0, 0, {}, u"/"_s, {u"a,b/c/d"_s}},
+    {Op::Join, QString(), 0, 0, {}, u"/"_s, {QString()}},
+    // Removing a key: lines without "=" go too; other keys keep their order.
+    {Op::WithoutEntry, u"a=1\r\nnoeq\r\nB=2\r\nb=3\r\nc=4"_s, 0, 0, u"b"_s, {}, {u"a=1\r\nc=4"_s}},
+    {Op::WithoutEntry, u"noeq\r\na=1\r\n"_s, 0, 0, u"zz"_s, {}, {u"a=1"_s}},
+    {Op::WithoutEntry, u"k=a=b"_s, 0, 0, u"k=a"_s, {}, {u"k=a=b"_s}},
+    // Keys: the text before the first "=", escaped; a line without one gives empty.
+    {Op::Keys, u"a=1\r\nx,y=2\r\nnoeq\r\nc==3"_s, 0, 0, {}, {}, {u"a,x{**}y,,c"_s}},
+    {Op::Keys, QString(), 0, 0, {}, {}, {QString()}},
 };
 // clang-format on
 
@@ -266,6 +300,24 @@ QStringList Outcome(const Case& c) {
         EXPECT_EQ(DictionarySetLength(c.text, c.key, c.value), dictionary.size());
         return {dictionary};
     }
+    case Op::Rows:
+        return TableRows(c.text);
+    case Op::Column:
+        return ColumnItems(c.text, c.n);
+    case Op::Cut: {
+        // The pieces read back are the text cut at the separator.
+        const QString list = CutIntoList(c.text, c.value);
+        if (!c.value.isEmpty()) {
+            EXPECT_EQ(ListItems(list).join(c.value), c.text);
+        }
+        return {list};
+    }
+    case Op::Join:
+        return {JoinListItems(c.text, c.value)};
+    case Op::WithoutEntry:
+        return {DictionaryWithout(c.text, c.key)};
+    case Op::Keys:
+        return {DictionaryKeys(c.text)};
     }
     return {};
 }

@@ -1,0 +1,83 @@
+// "並び替え": sorts a list or table value held by a variable, a table by one column with
+// its rows kept whole. The variable changes only when the sort succeeded.
+#include "commands/command_handlers.h"
+#include "runtime/kvs.h"
+#include "text/list_sorting.h"
+#include "text/list_values.h"
+#include "text/numerics.h"
+#include "text/readings.h"
+
+#include <limits>
+
+namespace kvs {
+
+void CmdSort(LineRecord& line, RunContext& ctx) {
+    Kvs& kvs = *ctx.Owner;
+    static const QStringList particles = Particles({u"を", u"に"});
+    const QStringList args = kvs.GetArguments(line, particles);
+    QString name = TrimBlanks(args[0]);
+    if (name.isEmpty()) {
+        kvs.ReportError(msg::kMissingCommandArguments, kIconInformation);
+        return;
+    }
+    const SortOrder order = SortOrderFromText(TrimBlanks(kvs.EvaluateValue(args[1])));
+
+    // "表の2列目": the variable before the last "の", sorted by that column.
+    qint64 column = 1;
+    bool byColumn = false;
+    if (!kvs.FindVariable(name)) {
+        const qsizetype no = name.lastIndexOf(u'の');
+        if (no > 0) {
+            QString number = name.mid(no + 1);
+            number.chop(2); // "列目"
+            const double n = kvs.EvaluateNumber(number);
+            column = num::ToInt64(n).value_or(n < 0 ? -1 : std::numeric_limits<qint64>::max());
+            name = name.left(no);
+            byColumn = true;
+        }
+    }
+    bool notFound = false;
+    QString value = kvs.GetVariable(name, &notFound);
+    if (value.endsWith(u"\r\n")) value.chop(2);
+
+    const bool table = byColumn || value.contains(u"\r\n");
+    QStringList keys;
+    QStringList rows;
+    if (table) {
+        const auto reportColumn = [&] {
+            kvs.ReportError(msg::kNoSuchColumn, kIconInformation, QString::number(column));
+        };
+        if (column < 1) return reportColumn();
+        rows = TableRows(value);
+        keys.reserve(rows.size());
+        std::vector<qsizetype> seps;
+        for (const QString& row : rows) {
+            ListSeparators(row, seps);
+            if (!row.isEmpty() && column > ListItemCount(row, qsizetype(seps.size())))
+                return reportColumn();
+            keys.append(DecodeItem(RawListItemView(row, seps, column).toString()));
+        }
+    } else {
+        keys = ListItems(value);
+    }
+
+    SortSupport support;
+    support.random = [&kvs] { return kvs.Random.generateDouble(); };
+    if (order == SortOrder::Reading) {
+        ReadingAnalyzer& readings = SharedReadingAnalyzer();
+        if (!readings.IsOpen()) {
+            kvs.ReportError(msg::kInputMethodRequired, kIconError, readings.Error());
+            return;
+        }
+        support.reading = [&readings](const QString& key) { return readings.Reading(key); };
+    }
+    const std::vector<qsizetype> positions = SortedPositions(keys, order, support);
+
+    QStringList sorted;
+    sorted.reserve(keys.size());
+    for (qsizetype p : positions)
+        sorted.append(table ? rows[p] : keys[p]);
+    kvs.AssignVariable(name, table ? sorted.join(u"\r\n") : JoinAsList(sorted));
+}
+
+} // namespace kvs
