@@ -61,8 +61,8 @@ constexpr CommandRow kCommandRows[] = {
     {u"呼び出せ", 0, u"", nullptr}, // 41 call a DLL routine
     {u"並び替え", 2, u"", nullptr}, // 42 sort
     {u"報告", 1, u"", CmdReport}, // 43 report to the host
-    {u"パターン検索,パターンマッチ", 1, u"", nullptr}, // 44 regular-expression search
-    {u"パターンサブマッチ", 1, u"", nullptr}, // 45 regular-expression submatch
+    {u"パターン検索,パターンマッチ", 1, u"", CmdPatternSearch}, // 44 regular-expression search
+    {u"パターンサブマッチ", 1, u"", CmdPatternSubmatch}, // 45 regular-expression submatch
     {u"検索", 1, u"", nullptr}, // 46 search
     {u"置き換え,置換", 1, u"", nullptr}, // 47 replace
     {u"交換", 2, u"", CmdSwap}, // 48 swap two variables

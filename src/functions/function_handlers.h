@@ -8,6 +8,9 @@ namespace kvs {
 // The function table in its registration order.
 void RegisterFunctions(FunctionTable& table);
 
+// The families, each with its own rows.
+void RegisterPatternFunctions(FunctionTable& table);
+
 // The answer: "応答" / "それ".
 void FnAnswer(QString& result, const QString& args, Kvs& kvs, const EntryData& data);
 // Boxes: "質問", "入力".

@@ -124,6 +124,7 @@ enum class Id : quint16 {
     kProgramDataDamaged,         // the same
     kAttachedFileNotWritten,     // the same: %1 the file
     kAskForProgramFile,          // a prompt
+    kNoSubmatchGroup,            // 28
     // The object layer's.
     kPronounThatUnclear,      // 999
     kPronounThisUnclear,      // 999
