@@ -62,6 +62,9 @@ void CmdSendKeys(LineRecord& line, RunContext& ctx);
 void CmdSendRawKeys(LineRecord& line, RunContext& ctx);
 void CmdReport(LineRecord& line, RunContext& ctx);
 
+// Encoded data.
+void CmdRestore(LineRecord& line, RunContext& ctx);
+
 // Pattern matching.
 void CmdPatternSearch(LineRecord& line, RunContext& ctx);
 void CmdPatternSubmatch(LineRecord& line, RunContext& ctx);

@@ -69,7 +69,7 @@ constexpr CommandRow kCommandRows[] = {
     {u"入れ", 0, u"", CmdPut}, // 49 put a value into a variable
     {u"分岐", 0, u"", CmdBranch}, // 50 branch
     {u"利用", 0, u"", nullptr}, // 51 declare a plugin name
-    {u"復元", 0, u"", nullptr}, // 52 restore encoded data into a file
+    {u"復元", 0, u"", CmdRestore}, // 52 restore encoded data into a file
     {u"焦点,フォーカス", 1, u"", nullptr}, // 53 focus
     {u"最前面", 1, u"", nullptr}, // 54 bring to front
     {u"最背面", 1, u"", nullptr}, // 55 send to back

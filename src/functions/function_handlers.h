@@ -10,6 +10,7 @@ void RegisterFunctions(FunctionTable& table);
 
 // The families, each with its own rows.
 void RegisterPatternFunctions(FunctionTable& table);
+void RegisterEncodingFunctions(FunctionTable& table);
 
 // The answer: "応答" / "それ".
 void FnAnswer(QString& result, const QString& args, Kvs& kvs, const EntryData& data);

@@ -134,6 +134,7 @@ constexpr MessageRow kRows[] = {
     {kAttachedFileNotWritten, 0, u"「%1」が展開できませんでした。"},
     {kAskForProgramFile, 0, u"Kavunoプログラムファイル名を入力してください。"},
     {kNoSubmatchGroup, 28, u"パターンにサブマッチ「( )」が指定されていません"},
+    {kAddressInvalid, 90, u"アドレスの指定が正しくありません。"},
 
     {kPronounThatUnclear, 999, u"「その」が何を表すか分かりません。\\n「使う」命令を使ってください。"},
     {kPronounThisUnclear, 999, u"「この」が何を表すか分かりません。\\n「～について」命令を使ってください。"},

@@ -125,6 +125,7 @@ enum class Id : quint16 {
     kAttachedFileNotWritten,     // the same: %1 the file
     kAskForProgramFile,          // a prompt
     kNoSubmatchGroup,            // 28
+    kAddressInvalid,             // 90
     // The object layer's.
     kPronounThatUnclear,      // 999
     kPronounThisUnclear,      // 999
