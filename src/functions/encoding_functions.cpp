@@ -48,8 +48,11 @@ int EncodingByName(const QString& value) {
 }
 
 // A file's bytes; nothing (reported) when it cannot be read: a missing file with the
-// message given, anything else as not openable.
-std::optional<QByteArray> ReadFileBytes(Kvs& kvs, const QString& path, msg::Id notFound) {
+// message given, anything else as not openable. A file whose text (at least
+// `halvesPerByte` / 2 characters a byte) could not fit in a value is refused before it is
+// read.
+std::optional<QByteArray> ReadFileBytes(Kvs& kvs, const QString& path, msg::Id notFound,
+                                        int halvesPerByte) {
     const QString native = ScriptPath(path);
     const QFileInfo info(native);
     if (path.isEmpty() || !info.exists()) {
@@ -61,8 +64,7 @@ std::optional<QByteArray> ReadFileBytes(Kvs& kvs, const QString& path, msg::Id n
         kvs.ReportError(msg::kCannotOpen, kIconError, path);
         return std::nullopt;
     }
-    // A text of the file's size at the least: refused before the file is read.
-    if (!kvs.CheckTextLength(file.size())) return std::nullopt;
+    if (!kvs.CheckTextLength(file.size() * halvesPerByte / 2)) return std::nullopt;
     return file.readAll();
 }
 
@@ -83,9 +85,11 @@ void FnOpenFile(QString& result, const QString& args, Kvs& kvs, const EntryData&
     const QStringList raw = kvs.SplitCallArguments(args, false);
     const QString path = kvs.EvaluateValue(Piece(raw, 0));
     const int kind = raw.size() > 1 ? EncodingByName(kvs.EvaluateValue(raw[1])) : kEncodingSystem;
-    // Read as plain text, a missing file may be a path that was not quoted.
+    // Read as plain text, a missing file may be a path that was not quoted. A byte list
+    // takes at least two characters a byte ("0,"), a text at least one for two bytes.
     const std::optional<QByteArray> bytes = ReadFileBytes(
-        kvs, path, kind == kEncodingSystem ? msg::kFileNotFoundUnquoted : msg::kNotFound);
+        kvs, path, kind == kEncodingSystem ? msg::kFileNotFoundUnquoted : msg::kNotFound,
+        kind == kEncodingByteList ? 4 : 1);
     if (!bytes) return;
     QString text = DecodeWithLineEnds(*bytes, kind);
     if (path.endsWith(u".csv", Qt::CaseInsensitive)) text = CsvToTable(text);
@@ -103,10 +107,10 @@ void FnOpenJis(QString& result, const QString& args, Kvs& kvs, const EntryData& 
 // "符号化": the bytes of the file the whole argument names, in Base64.
 void FnEncodeBase64(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const QString path = kvs.EvaluateValue(args);
-    const std::optional<QByteArray> bytes = ReadFileBytes(kvs, path, msg::kNotFound);
+    // Base64 takes four characters for three bytes.
+    const std::optional<QByteArray> bytes = ReadFileBytes(kvs, path, msg::kNotFound, 2);
     if (!bytes) return;
-    if (!kvs.CheckTextLength((bytes->size() + 2) / 3 * 4 * 74 / 72)) return;
-    result = EncodeBase64Lines(*bytes);
+    if (auto checked = Checked(kvs, EncodeBase64Lines(*bytes))) result = std::move(*checked);
 }
 
 // "復元": a byte list or Base64 text back to text of the system code page.
