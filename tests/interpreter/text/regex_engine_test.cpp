@@ -55,7 +55,7 @@ TEST(Regex, MatchesWithinTheBoundsHaveNoError) {
     EXPECT_EQ(error, 0);
 }
 
-// Replacement as the script regular-expression object does it: group references, the
+// Replacement as the language defines it: group references, the
 // match and its surroundings, global and first-only.
 TEST(Regex, ReplacementPatterns) {
     struct Case {
