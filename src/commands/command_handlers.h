@@ -65,6 +65,13 @@ void CmdSendKeys(LineRecord& line, RunContext& ctx);
 void CmdSendRawKeys(LineRecord& line, RunContext& ctx);
 void CmdReport(LineRecord& line, RunContext& ctx);
 
+// Encoded data.
+void CmdRestore(LineRecord& line, RunContext& ctx);
+
+// Pattern matching.
+void CmdPatternSearch(LineRecord& line, RunContext& ctx);
+void CmdPatternSubmatch(LineRecord& line, RunContext& ctx);
+
 // Settings.
 void SetPressedKey(LineRecord& line, RunContext& ctx);
 void SetProgress(LineRecord& line, RunContext& ctx);

@@ -61,15 +61,15 @@ constexpr CommandRow kCommandRows[] = {
     {u"呼び出せ", 0, u"", nullptr}, // 41 call a DLL routine
     {u"並び替え", 2, u"", CmdSort}, // 42 sort
     {u"報告", 1, u"", CmdReport}, // 43 report to the host
-    {u"パターン検索,パターンマッチ", 1, u"", nullptr}, // 44 regular-expression search
-    {u"パターンサブマッチ", 1, u"", nullptr}, // 45 regular-expression submatch
+    {u"パターン検索,パターンマッチ", 1, u"", CmdPatternSearch}, // 44 regular-expression search
+    {u"パターンサブマッチ", 1, u"", CmdPatternSubmatch}, // 45 regular-expression submatch
     {u"検索", 1, u"", nullptr}, // 46 search
     {u"置き換え,置換", 1, u"", nullptr}, // 47 replace
     {u"交換", 2, u"", CmdSwap}, // 48 swap two variables
     {u"入れ", 0, u"", CmdPut}, // 49 put a value into a variable
     {u"分岐", 0, u"", CmdBranch}, // 50 branch
     {u"利用", 0, u"", nullptr}, // 51 declare a plugin name
-    {u"復元", 0, u"", nullptr}, // 52 restore encoded data into a file
+    {u"復元", 0, u"", CmdRestore}, // 52 restore encoded data into a file
     {u"焦点,フォーカス", 1, u"", nullptr}, // 53 focus
     {u"最前面", 1, u"", nullptr}, // 54 bring to front
     {u"最背面", 1, u"", nullptr}, // 55 send to back

@@ -8,7 +8,10 @@ namespace kvs {
 // The function table in its registration order.
 void RegisterFunctions(FunctionTable& table);
 
-// Lists, tables and dictionaries (list_functions.cpp).
+// The families, each with its own rows: encodings (encoding_functions.cpp), regular
+// expressions (pattern_functions.cpp), lists, tables and dictionaries (list_functions.cpp).
+void RegisterEncodingFunctions(FunctionTable& table);
+void RegisterPatternFunctions(FunctionTable& table);
 void RegisterListFunctions(FunctionTable& table);
 
 // The answer: "応答" / "それ".

@@ -133,6 +133,8 @@ constexpr MessageRow kRows[] = {
     {kProgramDataDamaged, 0, u"実行可能ファイルのデータが壊れています。"},
     {kAttachedFileNotWritten, 0, u"「%1」が展開できませんでした。"},
     {kAskForProgramFile, 0, u"Kavunoプログラムファイル名を入力してください。"},
+    {kNoSubmatchGroup, 28, u"パターンにサブマッチ「( )」が指定されていません"},
+    {kAddressInvalid, 90, u"アドレスの指定が正しくありません。"},
 
     {kPronounThatUnclear, 999, u"「その」が何を表すか分かりません。\\n「使う」命令を使ってください。"},
     {kPronounThisUnclear, 999, u"「この」が何を表すか分かりません。\\n「～について」命令を使ってください。"},

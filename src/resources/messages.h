@@ -124,6 +124,8 @@ enum class Id : quint16 {
     kProgramDataDamaged,         // the same
     kAttachedFileNotWritten,     // the same: %1 the file
     kAskForProgramFile,          // a prompt
+    kNoSubmatchGroup,            // 28
+    kAddressInvalid,             // 90
     // The object layer's.
     kPronounThatUnclear,      // 999
     kPronounThisUnclear,      // 999

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace kvs {
 namespace {
@@ -53,6 +54,9 @@ struct Cp932Tables {
     std::array<char16_t, 128 * 256> pair{};
     // Every UTF-16 code unit: its bytes, or kNoBytes.
     std::array<quint16, 65536> encode{};
+    // The IBM extension rows (lead 0xFA-0xFC), indexed by (lead - 0xFA) * 256 + trail: the
+    // lower code of the same character, or 0 when it has none.
+    std::array<quint16, 3 * 256> ibmLower{};
 };
 
 struct ConverterCloser {
@@ -188,6 +192,21 @@ void BuildTables(Cp932Tables& t) {
     // CP932 holds a few characters twice (NEC row 13, the NEC-selected IBM extensions in
     // rows 0xED/0xEE and the IBM extensions in rows 0xFA-0xFC). Such a code decodes to its
     // character like any other and encodes back to the code the character prefers.
+    // For the IBM extension rows the first lower code of the same character is noted.
+    std::unordered_map<char16_t, qsizetype> ibmCells;
+    for (unsigned lead = 0xFA; lead <= 0xFC; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            const char16_t c = t.pair[PairIndex(lead, trail)];
+            if (c != kNotAPair) ibmCells.emplace(c, qsizetype(lead - 0xFA) * 256 + trail);
+        }
+    }
+    for (unsigned lead = 0x81; lead < 0xFA; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            const auto cell = ibmCells.find(t.pair[PairIndex(lead, trail)]);
+            if (cell == ibmCells.end() || t.ibmLower[size_t(cell->second)] != 0) continue;
+            t.ibmLower[size_t(cell->second)] = quint16(lead << 8 | trail);
+        }
+    }
 }
 
 const Cp932Tables& Tables() {
@@ -263,6 +282,41 @@ QByteArray EncodeCp932(QStringView text) {
     }
     out.resize(o - begin);
     return out;
+}
+
+std::optional<QChar> Cp932Character(quint16 code) {
+    const Cp932Tables& t = Tables();
+    if (code <= 0xFF) return QChar(t.single[code]);
+    const unsigned lead = code >> 8;
+    const char16_t c = lead >= 0x80 ? t.pair[PairIndex(lead, code & 0xFF)] : kNotAPair;
+    if (c == kNotAPair) return std::nullopt;
+    return QChar(c);
+}
+
+std::optional<quint16> Cp932Code(QChar c) {
+    const quint16 v = Tables().encode[c.unicode()];
+    if (v == kNoBytes) return std::nullopt;
+    return v;
+}
+
+std::optional<quint16> Cp932JisCode(QChar c) {
+    const Cp932Tables& t = Tables();
+    const quint16 v = t.encode[c.unicode()];
+    if (v == kNoBytes) return std::nullopt;
+    if (v >= 0xFA00) {
+        if (const quint16 lower = t.ibmLower[size_t((v >> 8) - 0xFA) * 256 + (v & 0xFF)])
+            return lower;
+    }
+    return v;
+}
+
+QChar RawByteCharacter(unsigned char byte) {
+    return QChar(RawByteChar(byte));
+}
+
+std::optional<unsigned char> RawByteOf(QChar c) {
+    if (!IsRawByteChar(c.unicode())) return std::nullopt;
+    return static_cast<unsigned char>(c.unicode() - kRawByteBase);
 }
 
 bool IsValidUtf8(QByteArrayView bytes) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace kvs {
 
 // Lossless CP932 (the Windows-31J code page, never strict Shift_JIS: 0x5C stays "\").
@@ -15,6 +17,22 @@ namespace kvs {
 QString DecodeCp932(QByteArrayView bytes);
 // Characters that CP932 cannot hold become "?".
 QByteArray EncodeCp932(QStringView text);
+
+// Single CP932 codes: a byte (<= 0xFF) or a lead and a trail byte as lead << 8 | trail.
+// The character of a code: any single byte has one (a lead byte or an undefined byte its
+// raw-byte character); a pair only when CP932 defines it.
+std::optional<QChar> Cp932Character(quint16 code);
+// The code of a character; nothing when CP932 cannot hold it.
+std::optional<quint16> Cp932Code(QChar c);
+// The same for encodings that carry JIS X 0208 (EUC-JP, ISO-2022-JP): a character that
+// CP932 holds twice, in the IBM extension rows (lead 0xFA-0xFC) and in a lower row, gets the
+// lower code, which those encodings can represent.
+std::optional<quint16> Cp932JisCode(QChar c);
+
+// The raw-byte character of a byte, which CP932 encodes back to that byte whatever it is,
+// and the byte of a raw-byte character.
+QChar RawByteCharacter(unsigned char byte);
+std::optional<unsigned char> RawByteOf(QChar c);
 
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, <= U+10FFFF).
 bool IsValidUtf8(QByteArrayView bytes);

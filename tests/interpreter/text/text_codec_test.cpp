@@ -1,5 +1,7 @@
 #include "text/text_codec.h"
 
+#include "support/byte_strings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,13 +11,15 @@
 
 namespace {
 
+using kvs::test::Bytes;
+using kvs::test::Hex;
 using namespace Qt::Literals::StringLiterals;
 using kvs::DecodeCp932;
 using kvs::DecodeScriptBytes;
 using kvs::EncodeCp932;
 using kvs::IsValidUtf8;
 
-// Readable forms for failure messages: "U+3042 U+F7ED" and "82 A0".
+// A readable form for failure messages: "U+3042 U+F7ED".
 std::string Units(QStringView s) {
     std::string out;
     char buf[8];
@@ -24,24 +28,6 @@ std::string Units(QStringView s) {
         if (!out.empty()) out += ' ';
         out += buf;
     }
-    return out;
-}
-
-std::string Hex(QByteArrayView bytes) {
-    std::string out;
-    char buf[4];
-    for (const char b : bytes) {
-        std::snprintf(buf, sizeof buf, "%02X", unsigned(static_cast<unsigned char>(b)));
-        if (!out.empty()) out += ' ';
-        out += buf;
-    }
-    return out;
-}
-
-QByteArray Bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (const int v : values)
-        out.append(char(v));
     return out;
 }
 
