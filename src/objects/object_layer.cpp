@@ -6,6 +6,7 @@
 #include "objects/key_sender.h"
 #include "objects/kvs_window.h"
 #include "resources/resource_lookup.h"
+#include "resources/window_kinds.h"
 #include "runtime/kvs.h"
 #include "text/brackets.h"
 #include "text/numerics.h"
@@ -99,22 +100,8 @@ constexpr KindRow kNameRows[] = {
     {u"ライン", Kind::Line, true},
 };
 
-struct WindowKindRow {
-    std::u16string_view word;
-    int number;
-};
-
-// Tested in this order.
-constexpr WindowKindRow kWindowKinds[] = {
-    {u"ウィンドウ", 0},       {u"固定ウィンドウ", 1},       {u"縁無しウィンドウ", 2},
-    {u"ツールウィンドウ", 3}, {u"固定ツールウィンドウ", 4}, {u"フルスクリーン", 5},
-};
-
-const WindowKindRow* WindowKindOf(const QString& text) {
-    for (const WindowKindRow& row : kWindowKinds)
-        if (text.startsWith(QStringView(row.word.data(), qsizetype(row.word.size())))) return &row;
-    return nullptr;
-}
+using res::WindowKindOf;
+using res::WindowKindRow;
 
 QStringView View(std::u16string_view s) {
     return QStringView(s.data(), qsizetype(s.size()));

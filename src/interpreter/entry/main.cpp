@@ -167,10 +167,14 @@ int main(int argc, char** argv) {
     if (runSwitch) commandLine = commandLine.mid(5);
 
     const bool display = HasDisplay();
-    // With a display the desktop module makes the application object with windows.
+    // Qt's platforms without a screen draw into memory only: boxes there use the terminal.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform == "offscreen" || platform == "minimal") console = true;
+    // With a display the desktop module makes the application object with windows: at once
+    // when boxes are windows, else when the script first makes or names an object.
     kvs::DesktopModule module(programPath);
     std::unique_ptr<kvs::DesktopSession> session;
-    if (display) session = module.Open(argc, argv);
+    if (display && !console) session = module.Open(argc, argv);
     std::unique_ptr<QCoreApplication> app;
     if (!session) app = std::make_unique<QCoreApplication>(argc, argv);
     if (!session || !session->ScreenVisible()) console = true;
@@ -178,12 +182,17 @@ int main(int argc, char** argv) {
     kvs::TerminalSystem terminalSystem(module);
     kvs::Services services{.System = &terminalSystem};
     // Windows and controls need a display; without one, scripts that make them are told so.
-    if (session) session->Provide(services);
+    std::unique_ptr<kvs::LazyObjects> lazyObjects;
+    if (session)
+        session->Provide(services);
+    else if (display)
+        services.Objects =
+            (lazyObjects = std::make_unique<kvs::LazyObjects>(module, argc, argv, app, session))
+                .get();
     std::unique_ptr<kvs::ConsoleDesktop> consoleDesktop;
     if (console) {
         consoleDesktop = std::make_unique<kvs::ConsoleDesktop>();
-        if (session)
-            consoleDesktop->SetEventSources([&session] { return session->AnyWindowOpen(); });
+        consoleDesktop->SetEventSources([&session] { return session && session->AnyWindowOpen(); });
         services.Desktop = consoleDesktop.get();
     } else {
         services.Desktop = &session->Boxes();
@@ -193,12 +202,13 @@ int main(int argc, char** argv) {
     kvs::Interpreter interpreter(services);
     // The objects outlive the interpreter: they must not reach it once it is gone.
     struct Detach {
-        kvs::DesktopSession* session;
+        std::unique_ptr<kvs::DesktopSession>& session;
         ~Detach() {
             if (session) session->SetInterpreter(nullptr);
         }
-    } detach{session.get()};
+    } detach{session};
     if (session) session->SetInterpreter(&interpreter);
+    if (lazyObjects) lazyObjects->SetInterpreter(&interpreter);
     if (standalone && !runSwitch) {
         interpreter.CommandLineValue = commandLine;
         interpreter.RunMode = kvs::kRunModeExecutable;

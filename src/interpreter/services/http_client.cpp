@@ -1,4 +1,5 @@
 #include "services/http_client.h"
+#include "text/on_demand_library.h"
 
 #include <QFileInfo>
 
@@ -8,6 +9,41 @@
 
 namespace kvs {
 namespace {
+
+// The functions of libcurl, opened at the first transfer.
+struct CurlApi {
+    decltype(curl_global_init)* globalInit;
+    decltype(curl_easy_init)* easyInit;
+    decltype(curl_easy_setopt)* easySetopt;
+    decltype(curl_easy_perform)* easyPerform;
+    decltype(curl_easy_getinfo)* easyGetinfo;
+    decltype(curl_easy_strerror)* easyStrerror;
+    decltype(curl_easy_cleanup)* easyCleanup;
+    decltype(curl_slist_append)* slistAppend;
+    decltype(curl_slist_free_all)* slistFreeAll;
+};
+
+// Null when libcurl cannot be opened or lacks a function.
+const CurlApi* Curl() {
+    static const CurlApi api = [] {
+        static OnDemandLibrary library("curl", 4);
+        return CurlApi{
+            library.Function<decltype(curl_global_init)>("curl_global_init"),
+            library.Function<decltype(curl_easy_init)>("curl_easy_init"),
+            library.Function<decltype(curl_easy_setopt)>("curl_easy_setopt"),
+            library.Function<decltype(curl_easy_perform)>("curl_easy_perform"),
+            library.Function<decltype(curl_easy_getinfo)>("curl_easy_getinfo"),
+            library.Function<decltype(curl_easy_strerror)>("curl_easy_strerror"),
+            library.Function<decltype(curl_easy_cleanup)>("curl_easy_cleanup"),
+            library.Function<decltype(curl_slist_append)>("curl_slist_append"),
+            library.Function<decltype(curl_slist_free_all)>("curl_slist_free_all"),
+        };
+    }();
+    const bool complete = api.globalInit && api.easyInit && api.easySetopt && api.easyPerform &&
+                          api.easyGetinfo && api.easyStrerror && api.easyCleanup &&
+                          api.slistAppend && api.slistFreeAll;
+    return complete ? &api : nullptr;
+}
 
 struct Transfer {
     const HttpRequest* request = nullptr;
@@ -47,18 +83,19 @@ QByteArray AgentName() {
 }
 
 struct CurlFree {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(CURL* c) const { Curl()->easyCleanup(c); }
 };
 struct SlistFree {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist* l) const { Curl()->slistFreeAll(l); }
 };
 
 } // namespace
 
 HttpResponse HttpFetch(const HttpRequest& request) {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    const CurlApi* api = Curl();
+    static const bool initialised = api && api->globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     HttpResponse response;
-    const std::unique_ptr<CURL, CurlFree> curl(initialised ? curl_easy_init() : nullptr);
+    const std::unique_ptr<CURL, CurlFree> curl(initialised ? api->easyInit() : nullptr);
     if (!curl) {
         response.error = QStringLiteral("libcurl");
         return response;
@@ -71,43 +108,43 @@ HttpResponse HttpFetch(const HttpRequest& request) {
     const QByteArray agent = AgentName();
 
     curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, "Cache-Control: no-cache");
-    headers = curl_slist_append(headers, "Pragma: no-cache");
+    headers = api->slistAppend(headers, "Cache-Control: no-cache");
+    headers = api->slistAppend(headers, "Pragma: no-cache");
     if (request.formData)
-        headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+        headers = api->slistAppend(headers, "Content-Type: application/x-www-form-urlencoded");
     const std::unique_ptr<curl_slist, SlistFree> headerList(headers);
 
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList.get());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    api->easySetopt(c, CURLOPT_URL, url.constData());
+    api->easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->easySetopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api->easySetopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    api->easySetopt(c, CURLOPT_MAXREDIRS, 10L);
+    api->easySetopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    api->easySetopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    api->easySetopt(c, CURLOPT_USERAGENT, agent.constData());
+    api->easySetopt(c, CURLOPT_HTTPHEADER, headerList.get());
+    api->easySetopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
     // A transfer that stalls for a minute is given up.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Receive);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    api->easySetopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api->easySetopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    api->easySetopt(c, CURLOPT_NOSIGNAL, 1L);
+    api->easySetopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    api->easySetopt(c, CURLOPT_WRITEFUNCTION, Receive);
+    api->easySetopt(c, CURLOPT_WRITEDATA, &transfer);
+    api->easySetopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+    api->easySetopt(c, CURLOPT_XFERINFODATA, &transfer);
+    api->easySetopt(c, CURLOPT_NOPROGRESS, 0L);
     if (request.formData) {
-        curl_easy_setopt(c, CURLOPT_POST, 1L);
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.formData->constData());
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.formData->size()));
-        curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+        api->easySetopt(c, CURLOPT_POST, 1L);
+        api->easySetopt(c, CURLOPT_POSTFIELDS, request.formData->constData());
+        api->easySetopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.formData->size()));
+        api->easySetopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
     }
 
-    const CURLcode rc = curl_easy_perform(c);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+    const CURLcode rc = api->easyPerform(c);
+    api->easyGetinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
     if (rc != CURLE_OK) {
-        response.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+        response.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : api->easyStrerror(rc));
         if (transfer.stopped)
             response.outcome = HttpResponse::Outcome::Stopped;
         else if (transfer.tooLarge)

@@ -1,4 +1,5 @@
 #include "text/readings.h"
+#include "text/on_demand_library.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -6,6 +7,46 @@
 #include <mecab.h>
 
 namespace kvs {
+namespace {
+
+// The functions of MeCab, opened when readings are first asked for.
+struct MecabApi {
+    decltype(mecab_model_new2)* modelNew;
+    decltype(mecab_model_new_tagger)* modelNewTagger;
+    decltype(mecab_model_new_lattice)* modelNewLattice;
+    decltype(mecab_strerror)* strerror;
+    decltype(mecab_lattice_destroy)* latticeDestroy;
+    decltype(mecab_destroy)* destroy;
+    decltype(mecab_model_destroy)* modelDestroy;
+    decltype(mecab_lattice_set_sentence2)* latticeSetSentence;
+    decltype(mecab_parse_lattice)* parseLattice;
+    decltype(mecab_lattice_get_bos_node)* latticeBosNode;
+};
+
+// Null when the MeCab library cannot be opened or lacks a function.
+const MecabApi* Mecab() {
+    static const MecabApi api = [] {
+        static OnDemandLibrary library("mecab", 2);
+        return MecabApi{
+            library.Function<decltype(mecab_model_new2)>("mecab_model_new2"),
+            library.Function<decltype(mecab_model_new_tagger)>("mecab_model_new_tagger"),
+            library.Function<decltype(mecab_model_new_lattice)>("mecab_model_new_lattice"),
+            library.Function<decltype(mecab_strerror)>("mecab_strerror"),
+            library.Function<decltype(mecab_lattice_destroy)>("mecab_lattice_destroy"),
+            library.Function<decltype(mecab_destroy)>("mecab_destroy"),
+            library.Function<decltype(mecab_model_destroy)>("mecab_model_destroy"),
+            library.Function<decltype(mecab_lattice_set_sentence2)>("mecab_lattice_set_sentence2"),
+            library.Function<decltype(mecab_parse_lattice)>("mecab_parse_lattice"),
+            library.Function<decltype(mecab_lattice_get_bos_node)>("mecab_lattice_get_bos_node"),
+        };
+    }();
+    const bool complete = api.modelNew && api.modelNewTagger && api.modelNewLattice &&
+                          api.strerror && api.latticeDestroy && api.destroy && api.modelDestroy &&
+                          api.latticeSetSentence && api.parseLattice && api.latticeBosNode;
+    return complete ? &api : nullptr;
+}
+
+} // namespace
 
 struct ReadingAnalyzer::Impl {
     mecab_model_t* model = nullptr;
@@ -15,16 +56,23 @@ struct ReadingAnalyzer::Impl {
 };
 
 ReadingAnalyzer::ReadingAnalyzer(const QString& options) : impl_(std::make_unique<Impl>()) {
-    impl_->model = mecab_model_new2(options.toUtf8().constData());
-    if (impl_->model) impl_->tagger = mecab_model_new_tagger(impl_->model);
-    if (impl_->tagger) impl_->lattice = mecab_model_new_lattice(impl_->model);
-    if (!impl_->lattice) impl_->error = QString::fromUtf8(mecab_strerror(nullptr));
+    const MecabApi* api = Mecab();
+    if (!api) {
+        impl_->error = QStringLiteral("libmecab.so.2 cannot be opened");
+        return;
+    }
+    impl_->model = api->modelNew(options.toUtf8().constData());
+    if (impl_->model) impl_->tagger = api->modelNewTagger(impl_->model);
+    if (impl_->tagger) impl_->lattice = api->modelNewLattice(impl_->model);
+    if (!impl_->lattice) impl_->error = QString::fromUtf8(api->strerror(nullptr));
 }
 
 ReadingAnalyzer::~ReadingAnalyzer() {
-    if (impl_->lattice) mecab_lattice_destroy(impl_->lattice);
-    if (impl_->tagger) mecab_destroy(impl_->tagger);
-    if (impl_->model) mecab_model_destroy(impl_->model);
+    const MecabApi* api = Mecab();
+    if (!api) return;
+    if (impl_->lattice) api->latticeDestroy(impl_->lattice);
+    if (impl_->tagger) api->destroy(impl_->tagger);
+    if (impl_->model) api->modelDestroy(impl_->model);
 }
 
 bool ReadingAnalyzer::IsOpen() const {
@@ -58,9 +106,10 @@ constexpr int kReadingField = 7;
 QString ReadingAnalyzer::Reading(const QString& text) {
     if (!impl_->lattice || text.isEmpty()) return QString();
     const QByteArray utf8 = text.toUtf8();
-    mecab_lattice_set_sentence2(impl_->lattice, utf8.constData(), size_t(utf8.size()));
-    if (!mecab_parse_lattice(impl_->tagger, impl_->lattice)) return text;
-    const mecab_node_t* node = mecab_lattice_get_bos_node(impl_->lattice);
+    const MecabApi* api = Mecab();
+    api->latticeSetSentence(impl_->lattice, utf8.constData(), size_t(utf8.size()));
+    if (!api->parseLattice(impl_->tagger, impl_->lattice)) return text;
+    const mecab_node_t* node = api->latticeBosNode(impl_->lattice);
     QByteArray reading;
     for (; node; node = node->next) {
         if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE) continue;
