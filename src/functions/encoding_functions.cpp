@@ -19,13 +19,6 @@
 namespace kvs {
 namespace {
 
-struct FunctionRow {
-    std::u16string_view names;
-    qint16 count;
-    std::u16string_view particles;
-    FunctionHandler handler;
-};
-
 QString Piece(const QStringList& pieces, qsizetype i) {
     return i < pieces.size() ? pieces[i] : QString();
 }
@@ -289,8 +282,7 @@ constexpr FunctionRow kEncodingRows[] = {
 } // namespace
 
 void RegisterEncodingFunctions(FunctionTable& table) {
-    for (const FunctionRow& row : kEncodingRows)
-        table.RegisterEntry(row.handler, row.names, row.count, row.particles);
+    RegisterRows(table, kEncodingRows);
 }
 
 } // namespace kvs

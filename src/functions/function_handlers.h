@@ -3,7 +3,24 @@
 
 #include "runtime/kvs.h"
 
+#include <span>
+#include <string_view>
+
 namespace kvs {
+
+// One row of a family's functions, in the order of the function table: its names (synonyms
+// joined by ","), its count, its particles and its handler.
+struct FunctionRow {
+    std::u16string_view names;
+    qint16 count;
+    std::u16string_view particles;
+    FunctionHandler handler;
+};
+// Registers a family's rows in their order.
+inline void RegisterRows(FunctionTable& table, std::span<const FunctionRow> rows) {
+    for (const FunctionRow& row : rows)
+        table.RegisterEntry(row.handler, row.names, row.count, row.particles);
+}
 
 // The function table in its registration order.
 void RegisterFunctions(FunctionTable& table);

@@ -6,13 +6,6 @@
 namespace kvs {
 namespace {
 
-struct FunctionRow {
-    std::u16string_view names;
-    qint16 count;
-    std::u16string_view particles;
-    FunctionHandler handler;
-};
-
 // clang-format off
 constexpr FunctionRow kFunctionRows[] = {
     {u"応答,それ", 0, u"", FnAnswer},
@@ -36,8 +29,7 @@ void FnAnswer(QString& result, const QString&, Kvs& kvs, const EntryData&) {
 }
 
 void RegisterFunctions(FunctionTable& table) {
-    for (const FunctionRow& row : kFunctionRows)
-        table.RegisterEntry(row.handler, row.names, row.count, row.particles);
+    RegisterRows(table, kFunctionRows);
     RegisterEncodingFunctions(table);
     RegisterPatternFunctions(table);
     RegisterListFunctions(table);

@@ -614,13 +614,6 @@ void FnDictionaryKeys(QString& result, const QString& args, Kvs& kvs, const Entr
     result = DictionaryKeys(v.value(0));
 }
 
-struct FunctionRow {
-    std::u16string_view names;
-    qint16 count;
-    std::u16string_view particles;
-    FunctionHandler handler;
-};
-
 // clang-format off
 constexpr FunctionRow kListRows[] = {
     {u"辞書", 2, u"", FnDictionary},
@@ -650,8 +643,7 @@ constexpr FunctionRow kListRows[] = {
 } // namespace
 
 void RegisterListFunctions(FunctionTable& table) {
-    for (const FunctionRow& row : kListRows)
-        table.RegisterEntry(row.handler, row.names, row.count, row.particles);
+    RegisterRows(table, kListRows);
 }
 
 } // namespace kvs

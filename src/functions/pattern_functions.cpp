@@ -9,13 +9,6 @@
 namespace kvs {
 namespace {
 
-struct FunctionRow {
-    std::u16string_view names;
-    qint16 count;
-    std::u16string_view particles;
-    FunctionHandler handler;
-};
-
 // The case argument: "区別する" makes the match ignore case.
 bool IgnoresCase(const QString& word) {
     return word == u"区別する";
@@ -82,8 +75,7 @@ constexpr FunctionRow kPatternRows[] = {
 } // namespace
 
 void RegisterPatternFunctions(FunctionTable& table) {
-    for (const FunctionRow& row : kPatternRows)
-        table.RegisterEntry(row.handler, row.names, row.count, row.particles);
+    RegisterRows(table, kPatternRows);
 }
 
 } // namespace kvs
