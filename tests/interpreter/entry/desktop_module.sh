@@ -39,4 +39,32 @@ for program in "$work/bin/quillmor $work/window.kvs" "$work/bin/window"; do
     [ $status -eq 0 ] || fail "$program: status $status: $(cat "$work/err")"
     [ "$(cat "$work/out")" = 3 ] || fail "$program: $(cat "$work/out") / $(cat "$work/err")"
 done
+# With boxes in the terminal the window side loads when the script first makes an object:
+# the input box before that finds no window library in the process, the one after does.
+cat >"$work/lazy.kvs" <<'KVS'
+Aは、入力（「一」）
+ボタン1を作る
+Bは、入力（「二」）
+ボタン1の内容を表示
+KVS
+mkfifo "$work/in"
+QT_QPA_PLATFORM=offscreen "$quillmor" "$work/lazy.kvs" <"$work/in" >"$work/out" 2>"$work/err" &
+pid=$!
+exec 3>"$work/in"
+prompted() { # waits for a prompt on the program's output
+    for _ in $(seq 1 100); do
+        grep -q "^$1\$" "$work/out" && return 0
+        sleep 0.1
+    done
+    fail "no prompt $1: $(cat "$work/out") / $(cat "$work/err")"
+}
+prompted 一
+! grep -q Qt6Widgets "/proc/$pid/maps" || fail "the window side loaded before any object was made"
+echo a >&3
+prompted 二
+grep -q Qt6Widgets "/proc/$pid/maps" || fail "no window side once an object was made"
+echo b >&3
+exec 3>&-
+wait $pid || fail "lazy run: status $?: $(cat "$work/err")"
+[ "$(tail -n 1 "$work/out")" = ボタン ] || fail "lazy run: $(cat "$work/out") / $(cat "$work/err")"
 echo ok
