@@ -72,7 +72,17 @@ void CmdRestore(LineRecord& line, RunContext& ctx);
 void CmdPatternSearch(LineRecord& line, RunContext& ctx);
 void CmdPatternSubmatch(LineRecord& line, RunContext& ctx);
 
+// The registry, settings files and file types.
+void CmdSetting(LineRecord& line, RunContext& ctx);
+void CmdAssociate(LineRecord& line, RunContext& ctx);
+// The forms of "削除" for these: a を phrase (raw) beginning with "レジストリの" (a registry
+// key; the に phrase "完全" deletes its subkeys too) or "設定ファイルの" (a key or section of
+// the settings file), or ending with "関連付け" / "関連づけ" (a file type). False, and
+// nothing done, when the phrase is none of these.
+bool DeleteStoredItem(Kvs& kvs, const QString& object, const QString& mode);
+
 // Settings.
+void SetSettingsFile(LineRecord& line, RunContext& ctx);
 void SetPressedKey(LineRecord& line, RunContext& ctx);
 void SetProgress(LineRecord& line, RunContext& ctx);
 void SetErrorMode(LineRecord& line, RunContext& ctx);

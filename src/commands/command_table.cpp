@@ -54,7 +54,7 @@ constexpr CommandRow kCommandRows[] = {
     {u"引け", 0, u"", CmdSubtract}, // 34 subtract from a variable
     {u"命令", 2, u"", nullptr}, // 35 send a device command or run a statement
     {u"閉じない", 0, u"", CmdKeepOpen}, // 36 keep open
-    {u"設定", 2, u"", nullptr}, // 37 write registry or settings file
+    {u"設定", 2, u"", CmdSetting}, // 37 write registry or settings file
     {u"日本語処理", 1, u"", nullptr}, // 38 run a script text in place
     {u"実行", 1, u"", CmdRunFile}, // 39 run another script file
     {u"参照", 1, u"", CmdReference}, // 40 load another script's procedures
@@ -87,7 +87,7 @@ constexpr CommandRow kCommandRows[] = {
     {u"強制終了", 1, u"", nullptr}, // 67 forced shutdown
     {u"スタンバイ", 1, u"", nullptr}, // 68 standby
     {u"休止状態", 1, u"", nullptr}, // 69 hibernate
-    {u"関連づけ,関連付け", 2, u"", nullptr}, // 70 file association
+    {u"関連づけ,関連付け", 2, u"", CmdAssociate}, // 70 file association
     {u"移動", 2, u"", nullptr}, // 71 move
     {u"コピー", 1, u"", nullptr}, // 72 copy
     {u"貼り付け", 1, u"", nullptr}, // 73 paste
@@ -140,7 +140,7 @@ constexpr CommandRow kCommandRows[] = {
     {u"ひけ", 0, u"", CmdSubtract}, // as 34
     {u"めいれい", 0, u"", nullptr}, // as 35
     {u"とじない", 0, u"", CmdKeepOpen}, // as 36
-    {u"せってい", 0, u"", nullptr}, // as 37
+    {u"せってい", 0, u"", CmdSetting}, // as 37
     {u"じしょほぞん", 0, u"", CmdDictionarySave}, // as 16
     {u"にほんごしょり", 0, u"", nullptr}, // as 38
     {u"せんげん", 0, u"", nullptr}, // as 1
@@ -155,7 +155,7 @@ constexpr CommandRow kCommandRows[] = {
     {u"てまえ", 0, u"", nullptr}, // as 62
     {u"さいきどう", 0, u"", nullptr}, // as 65
     {u"きょうせいしゅうりょう", 0, u"", nullptr}, // as 67
-    {u"かんれんづけ", 0, u"", nullptr}, // as 70
+    {u"かんれんづけ", 0, u"", CmdAssociate}, // as 70
     {u"いどう", 0, u"", nullptr}, // as 71
     {u"さくじょ", 0, u"", nullptr}, // as 75
     {u"へんこう", 0, u"", nullptr}, // as 77

@@ -33,7 +33,7 @@ constexpr SettingRow kSettingRows[] = {
     {u"JPEGプログレッシブ", nullptr},      // progressive JPEG switch
     {u"JPEG圧縮率", nullptr},              // JPEG quality
     {u"起動時設定", nullptr},              // command-line value in editor run mode
-    {u"設定ファイル", nullptr},            // settings-file path
+    {u"設定ファイル", SetSettingsFile},    // settings-file path
     {u"ここだけの変数", SetLocalVariables}, // local-variable declaration
     {u"文字サイズ", nullptr},              // font size of the current container
     {u"書体", nullptr},                    // font name of the current container

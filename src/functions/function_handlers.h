@@ -30,6 +30,8 @@ void RegisterFunctions(FunctionTable& table);
 void RegisterEncodingFunctions(FunctionTable& table);
 void RegisterPatternFunctions(FunctionTable& table);
 void RegisterListFunctions(FunctionTable& table);
+// The registry and settings files (registry_functions.cpp).
+void RegisterRegistryFunctions(FunctionTable& table);
 
 // The answer: "応答" / "それ".
 void FnAnswer(QString& result, const QString& args, Kvs& kvs, const EntryData& data);

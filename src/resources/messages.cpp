@@ -164,6 +164,9 @@ constexpr MessageRow kRows[] = {
 
     {kDifferentDirections, 8, u"異なる方向の要素を交換することはできません。"},
     {kColumnNumberInvalid, 99, u"列番号が正しくありません。"},
+
+    {kSettingInfoMissing, 90, u"設定に必要な情報が不足しています。"},
+    {kRegistryKeyAffectsSystem, 0, u"このキーはシステムに影響を及ぼすため削除できません。\\n%1"},
 };
 // clang-format on
 

@@ -154,6 +154,9 @@ enum class Id : quint16 {
     // Lists and tables.
     kDifferentDirections, // 8
     kColumnNumberInvalid, // 99
+    // Registry and settings files.
+    kSettingInfoMissing,       // 90
+    kRegistryKeyAffectsSystem, // 0: %1 the key
     kCount
 };
 using enum Id;

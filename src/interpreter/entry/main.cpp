@@ -8,13 +8,19 @@
 #include "standalone/standalone.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QSysInfo>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -45,6 +51,37 @@ constexpr char kUsage[] =
     "Exit status: 0 when the script ran to its end, 1 when it could not be read (or,\n"
     "for a packed program, its attached files could not be unpacked), 2 when the run\n"
     "was ended from an error box.\n";
+
+// Qt's messages (warnings of its platform code and libraries) go to the debug log that
+// QUILLMOR_DEBUG_LOG names, never to the terminal of a run.
+void LogMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    static std::FILE* const log = [] {
+        const char* path = std::getenv("QUILLMOR_DEBUG_LOG");
+        return path && *path ? std::fopen(path, "a") : nullptr;
+    }();
+    if (!log) return;
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    std::fprintf(log, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    std::fflush(log);
+}
+
+// A run without a runtime folder (under cron, over ssh) gets a private folder of its own
+// in the user's cache folder, one per machine.
+void EnsureRuntimeFolder() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty() && !qEnvironmentVariableIsEmpty("HOME"))
+        cache = qEnvironmentVariable("HOME") + u"/.cache"_s;
+    if (cache.isEmpty()) return;
+    const QString folder = cache + u"/quillmor/runtime-"_s + QSysInfo::machineHostName();
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return;
+    const QFileInfo info(folder);
+    if (info.isDir() && !info.isSymLink() && info.ownerId() == ::geteuid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+}
 
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -102,6 +139,8 @@ int Pack(const QString& programPath, const QStringList& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(LogMessage);
+    EnsureRuntimeFolder();
     const QString programPath = ProgramFilePath(argc > 0 ? argv[0] : nullptr);
     // Under another name this is a standalone program: its arguments are its script's.
     const bool standalone = !kvs::IsInterpreterName(programPath);

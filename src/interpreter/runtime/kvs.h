@@ -492,6 +492,7 @@ public:
     QString ProgramTitle = QStringLiteral("Kavuno");
     QString CurrentFileName;
     QString CommandLineValue;
+    QString SettingsFilePath; // the settings file ("設定ファイル")
     int ActiveNameTable = 0; // resource table whose keys act as names; 0 = none
 
     // The interpreter's one random generator, seeded once when the interpreter is made.

@@ -1,11 +1,7 @@
 #include "runtime/protection.h"
 
 #include "runtime/kvs.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
+#include "store/registry_store.h"
 
 namespace kvs {
 namespace {
@@ -39,25 +35,24 @@ bool ProtectionKeyValid(const QString& key) {
     return WeightedSum(key) % 10 == 0;
 }
 
-QString ProtectionSettingsFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Quillmor/settings.ini");
-}
-
 QString ReadProtectionKey() {
-    QSettings settings(ProtectionSettingsFile(), QSettings::IniFormat);
-    return settings.value(QStringLiteral("Secure/Key")).toString().trimmed();
+    // Reading never makes the store: a user without one has no setting.
+    const std::unique_ptr<RegistryStore> store = RegistryStore::Open(false);
+    if (!store) return QString();
+    const std::optional<RegistryValue> value =
+        store->Value(kApplicationRoot, kProtectionKeyPath, QStringLiteral("Key"));
+    return value && value->type == RegistryType::String ? value->text.trimmed() : QString();
 }
 
 bool WriteProtectionKey(const QString& key) {
-    QDir().mkpath(QFileInfo(ProtectionSettingsFile()).absolutePath());
-    QSettings settings(ProtectionSettingsFile(), QSettings::IniFormat);
-    if (key.isEmpty())
-        settings.remove(QStringLiteral("Secure/Key"));
-    else
-        settings.setValue(QStringLiteral("Secure/Key"), key);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    const std::unique_ptr<RegistryStore> store = RegistryStore::Open(true);
+    if (!store) return false;
+    if (key.isEmpty()) {
+        store->DeleteValue(kApplicationRoot, kProtectionKeyPath, QStringLiteral("Key"));
+        return !store->Value(kApplicationRoot, kProtectionKeyPath, QStringLiteral("Key"));
+    }
+    return store->SetValue(kApplicationRoot, kProtectionKeyPath, QStringLiteral("Key"),
+                           StringValue(key));
 }
 
 void Kvs::LoadProtection() {

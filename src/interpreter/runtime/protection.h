@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 namespace kvs {
@@ -19,8 +20,9 @@ QString MakeProtectionKey(const QString& groups);
 // True when the digits agree with their check digit (an empty text is valid: no groups).
 bool ProtectionKeyValid(const QString& key);
 
-// Where the per-user setting lives.
-QString ProtectionSettingsFile();
+// The setting lives in the registry store, as the value "Key" of this key of the program's
+// own area (which scripts cannot reach by a registry path).
+inline constexpr QStringView kProtectionKeyPath = u"Secure";
 // Reads and writes the stored setting (empty when there is none).
 QString ReadProtectionKey();
 bool WriteProtectionKey(const QString& key);

@@ -1,0 +1,163 @@
+// The verbs of the registry and settings files run in an interpreter whose user folders are
+// a temporary folder: the settings file, the forms of "削除" (bound here to the row as the
+// file verbs bind it) and the protection setting read from the store.
+#include "commands/command_handlers.h"
+#include "core/interpreter.h"
+#include "runtime/protection.h"
+#include "store/ini_file.h"
+#include "store/registry_store.h"
+
+#include "support/qt_printers.h"
+#include "support/recording_desktop.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kvs;
+using namespace Qt::Literals::StringLiterals;
+
+void DeleteStored(LineRecord& line, RunContext& ctx) {
+    static const QStringList particles = Particles({u"を", u"に"});
+    const QStringList args = ctx.Owner->GetArguments(line, particles);
+    DeleteStoredItem(*ctx.Owner, args[0], args[1]);
+}
+
+void BindDelete(Kvs& kvs) {
+    kvs.Commands.Bind(u"削除"_s, DeleteStored);
+}
+
+class RegistryCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home_.isValid());
+        savedConfig_ = qgetenv("XDG_CONFIG_HOME");
+        savedData_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath(u"config"_s)));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home_.filePath(u"data"_s)));
+    }
+    void TearDown() override {
+        qputenv("XDG_CONFIG_HOME", savedConfig_);
+        qputenv("XDG_DATA_HOME", savedData_);
+    }
+    // Runs a script; the texts of the boxes it showed (errors and 表示).
+    QStringList Run(const QString& script) {
+        test::RecordingDesktop desktop;
+        Interpreter kvs{Services{.Desktop = &desktop, .BindHandlers = BindDelete}};
+        kvs.SettingsFilePath = settingsFile_;
+        kvs.Run(script, 0, QString(), false);
+        return desktop.boxes;
+    }
+    std::unique_ptr<RegistryStore> Store() { return RegistryStore::Open(true); }
+
+    QTemporaryDir home_;
+    QByteArray savedConfig_;
+    QByteArray savedData_;
+    QString settingsFile_;
+};
+
+TEST_F(RegistryCommandsTest, SettingsFileKeysAreWrittenReadAndDeleted) {
+    settingsFile_ = home_.filePath(u"app.ini"_s);
+    {
+        QFile file(settingsFile_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("; kept\r\n[Window]\r\nWidth=640\r\n");
+    }
+    const QStringList boxes = Run(u"「800」を設定ファイルの「window」の「width」に設定\n"
+                                  u"「青」を設定ファイルの「色」の「背景」に設定\n"
+                                  u"設定（設定ファイルの「色」の「背景」,「なし」）を表示\n"
+                                  u"設定（設定ファイルの「色」の「前景」,「なし」）を表示\n"
+                                  u"「x」を設定ファイルの「色」に設定\n"
+                                  u"「a[b]=c」を設定ファイルの「色」の「[x]」に設定\n"_s);
+    ASSERT_EQ(boxes.size(), 4) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(boxes[0], u"青"_s);
+    EXPECT_EQ(boxes[1], u"なし"_s);
+    EXPECT_TRUE(boxes[2].contains(u"設定に必要な情報が不足しています。"_s));
+    EXPECT_TRUE(boxes[3].contains(u"設定ファイルへの書き込みが失敗しました。"_s));
+    EXPECT_EQ(ReadIniValue(settingsFile_, u"Window", u"Width"), u"800"_s);
+
+    EXPECT_EQ(Run(u"設定ファイルの「色」の「背景」を削除\n"_s), QStringList{});
+    EXPECT_FALSE(ReadIniValue(settingsFile_, u"色", u"背景"));
+    EXPECT_EQ(Run(u"設定ファイルの「window」を削除\n"_s), QStringList{});
+    QFile file(settingsFile_);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("; kept\r\n[\x90\x46]\r\n"));
+}
+
+TEST_F(RegistryCommandsTest, WithoutASettingsFileTheWriteIsMissingInformation) {
+    const QStringList boxes = Run(u"「1」を設定ファイルの「a」の「b」に設定\n"_s);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(u"設定に必要な情報が不足しています。"_s));
+}
+
+TEST_F(RegistryCommandsTest, RegistryKeysAreDeletedWholeOnlyWhenAsked) {
+    Run(u"「1」をレジストリの「HKEY_CURRENT_USER\\Software\\T\\A\\V」に設定\n"
+        u"「1」をレジストリの「HKEY_CURRENT_USER\\Software\\T\\V」に設定\n"_s);
+    QStringList boxes = Run(u"レジストリの「HKEY_CURRENT_USER\\Software\\T」を削除\n"_s);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(u"レジストリの項目を削除できませんでした。"_s));
+    EXPECT_TRUE(Store()->KeyExists(u"HKEY_CURRENT_USER", u"Software\\T\\A"));
+
+    boxes = Run(u"レジストリの「HKEY_CURRENT_USER\\Software」を完全に削除\n"
+                u"レジストリの「HKEY_CURRENT_USER\\Software\\」を完全に削除\n"_s);
+    ASSERT_EQ(boxes.size(), 2);
+    for (const QString& box : boxes)
+        EXPECT_TRUE(box.startsWith(u"このキーはシステムに影響を及ぼすため削除できません。"_s));
+    EXPECT_TRUE(Store()->KeyExists(u"HKEY_CURRENT_USER", u"Software\\T\\A"));
+
+    EXPECT_EQ(Run(u"レジストリの「HKEY_CURRENT_USER\\Software\\T」を完全に削除\n"_s),
+              QStringList{});
+    EXPECT_FALSE(Store()->KeyExists(u"HKEY_CURRENT_USER", u"Software\\T"));
+    EXPECT_TRUE(Store()->KeyExists(u"HKEY_CURRENT_USER", u"Software"));
+}
+
+TEST_F(RegistryCommandsTest, AFileTypeIsRecordedAndItsTypeKeyDeleted) {
+    const QStringList boxes = Run(u"「abc」を「/usr/bin/true」に「ABC文書」として関連づけ\n"
+                                  u"「a/b」を「/usr/bin/true」に「x」として関連づけ\n"_s);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(u"レジストリの書き込みに失敗しました"_s));
+    auto store = Store();
+    EXPECT_EQ(store->Value(u"HKEY_CLASSES_ROOT", u".abc", QString())->text, u"ABCFile"_s);
+    EXPECT_EQ(store->Value(u"HKEY_CLASSES_ROOT", u"ABCFile", QString())->text, u"ABC文書"_s);
+    EXPECT_EQ(store->Value(u"HKEY_CLASSES_ROOT", u"ABCFile\\shell\\open\\command", QString())->text,
+              u"/usr/bin/true"_s);
+    EXPECT_EQ(store->Value(u"HKEY_CLASSES_ROOT", u"ABCFile\\DefaultIcon", QString())->text,
+              u"/usr/bin/true"_s);
+    const QString entry = home_.filePath(u"data/applications/quillmor-abc.desktop"_s);
+    EXPECT_TRUE(QFile::exists(entry));
+    EXPECT_FALSE(store->KeyExists(u"HKEY_CLASSES_ROOT", u".a/b"));
+
+    EXPECT_EQ(Run(u"「abc」の関連付けを削除\n"_s), QStringList{});
+    store = Store();
+    EXPECT_FALSE(store->KeyExists(u"HKEY_CLASSES_ROOT", u"ABCFile"));
+    EXPECT_TRUE(store->KeyExists(u"HKEY_CLASSES_ROOT", u".abc"));
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_FALSE(QFile::exists(home_.filePath(u"data/mime/packages/quillmor-abc.xml"_s)));
+}
+
+TEST_F(RegistryCommandsTest, ProtectionIsReadFromTheStore) {
+    ASSERT_TRUE(WriteProtectionKey(MakeProtectionKey(u"0"_s)));
+    QStringList boxes = Run(u"「1」をレジストリの「HKEY_CURRENT_USER\\Software\\P\\V」に設定\n"
+                            u"「1」を「色」の「背景」に設定\n"_s);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(u"保護機能が有効です。"_s));
+    EXPECT_FALSE(Store()->KeyExists(u"HKEY_CURRENT_USER", u"Software\\P"));
+    // Application settings are no registry write of the script's.
+    EXPECT_TRUE(Store()->Value(kApplicationRoot, u"AppSettings\\色", u"背景"_s));
+
+    // A damaged setting is reported; the groups it names stay in force.
+    ASSERT_TRUE(WriteProtectionKey(u"100"_s));
+    boxes = Run(u"「1」をレジストリの「HKEY_CURRENT_USER\\Software\\P\\V」に設定\n"_s);
+    ASSERT_EQ(boxes.size(), 2) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(u"保護機能の設定が壊れています。"_s));
+    EXPECT_TRUE(boxes[1].startsWith(u"保護機能が有効です。"_s));
+
+    ASSERT_TRUE(WriteProtectionKey(QString()));
+    EXPECT_EQ(ReadProtectionKey(), QString());
+    EXPECT_EQ(Run(u"「1」をレジストリの「HKEY_CURRENT_USER\\Software\\P\\V」に設定\n"_s),
+              QStringList{});
+}
+
+} // namespace
