@@ -26,10 +26,12 @@ inline void RegisterRows(FunctionTable& table, std::span<const FunctionRow> rows
 void RegisterFunctions(FunctionTable& table);
 
 // The families, each with its own rows: encodings (encoding_functions.cpp), regular
-// expressions (pattern_functions.cpp), lists, tables and dictionaries (list_functions.cpp).
+// expressions (pattern_functions.cpp), lists, tables and dictionaries (list_functions.cpp),
+// numbers (number_functions.cpp).
 void RegisterEncodingFunctions(FunctionTable& table);
 void RegisterPatternFunctions(FunctionTable& table);
 void RegisterListFunctions(FunctionTable& table);
+void RegisterNumberFunctions(FunctionTable& table);
 
 // The answer: "応答" / "それ".
 void FnAnswer(QString& result, const QString& args, Kvs& kvs, const EntryData& data);

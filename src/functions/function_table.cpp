@@ -33,6 +33,7 @@ void RegisterFunctions(FunctionTable& table) {
     RegisterEncodingFunctions(table);
     RegisterPatternFunctions(table);
     RegisterListFunctions(table);
+    RegisterNumberFunctions(table);
 }
 
 } // namespace kvs
