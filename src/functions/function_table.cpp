@@ -34,6 +34,7 @@ void RegisterFunctions(FunctionTable& table) {
     RegisterPatternFunctions(table);
     RegisterListFunctions(table);
     RegisterNumberFunctions(table);
+    RegisterDateFunctions(table);
 }
 
 } // namespace kvs
