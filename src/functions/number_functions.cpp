@@ -283,17 +283,17 @@ qint32 And(qint32 a, qint32 b) {
 
 // ---- Choice
 
-// "判別" (condition, [if true], [if false]): 1 or 0 when neither value is given.
+// "判別" (condition, [if true], [if false]): 1 or 0 when neither value is given; else both
+// values are evaluated, in order, before the condition.
 void FnChoose(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const QStringList raw = kvs.SplitCallArguments(args, false);
-    const QString ifTrue = TrimBlanks(raw.value(1));
-    const QString ifFalse = TrimBlanks(raw.value(2));
-    const bool holds = kvs.EvaluateCondition(raw.value(0), 0, false);
-    if (ifTrue.isEmpty() && ifFalse.isEmpty()) {
-        result = holds ? u"1"_s : u"0"_s;
-        return;
+    QString ifTrue = u"1"_s;
+    QString ifFalse = u"0"_s;
+    if (!TrimBlanks(raw.value(1)).isEmpty() || !TrimBlanks(raw.value(2)).isEmpty()) {
+        ifTrue = kvs.EvaluateValue(raw.value(1));
+        ifFalse = kvs.EvaluateValue(raw.value(2));
     }
-    result = kvs.EvaluateValue(holds ? ifTrue : ifFalse);
+    result = kvs.EvaluateCondition(raw.value(0), 0, false) ? ifTrue : ifFalse;
 }
 
 // ---- Colours
