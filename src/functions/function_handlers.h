@@ -27,12 +27,14 @@ void RegisterFunctions(FunctionTable& table);
 
 // The families, each with its own rows: encodings (encoding_functions.cpp), regular
 // expressions (pattern_functions.cpp), lists, tables and dictionaries (list_functions.cpp),
-// numbers (number_functions.cpp), dates and times (date_functions.cpp).
+// numbers (number_functions.cpp), dates and times (date_functions.cpp), facts about the
+// interpreter and the system (system_functions.cpp).
 void RegisterEncodingFunctions(FunctionTable& table);
 void RegisterPatternFunctions(FunctionTable& table);
 void RegisterListFunctions(FunctionTable& table);
 void RegisterNumberFunctions(FunctionTable& table);
 void RegisterDateFunctions(FunctionTable& table);
+void RegisterSystemFunctions(FunctionTable& table);
 
 // The answer: "応答" / "それ".
 void FnAnswer(QString& result, const QString& args, Kvs& kvs, const EntryData& data);

@@ -35,6 +35,7 @@ void RegisterFunctions(FunctionTable& table) {
     RegisterListFunctions(table);
     RegisterNumberFunctions(table);
     RegisterDateFunctions(table);
+    RegisterSystemFunctions(table);
 }
 
 } // namespace kvs
