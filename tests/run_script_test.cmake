@@ -34,6 +34,8 @@ if(SCRIPT MATCHES "/tests/scripts/objects/")
   set(ENV{XDG_RUNTIME_DIR} "${config_home}/runtime")
 endif()
 set(ENV{LC_ALL} C.UTF-8)
+# The clock reads in one fixed time zone wherever the tests run.
+set(ENV{TZ} JST-9)
 execute_process(
   COMMAND "${QUILLMOR}" --console "${SCRIPT}"
   WORKING_DIRECTORY "${dir}"

@@ -26,10 +26,17 @@ inline void RegisterRows(FunctionTable& table, std::span<const FunctionRow> rows
 void RegisterFunctions(FunctionTable& table);
 
 // The families, each with its own rows: encodings (encoding_functions.cpp), regular
-// expressions (pattern_functions.cpp), lists, tables and dictionaries (list_functions.cpp).
+// expressions (pattern_functions.cpp), lists, tables and dictionaries (list_functions.cpp),
+// numbers (number_functions.cpp), dates and times (date_functions.cpp), facts about the
+// interpreter and the system (system_functions.cpp).
 void RegisterEncodingFunctions(FunctionTable& table);
 void RegisterPatternFunctions(FunctionTable& table);
 void RegisterListFunctions(FunctionTable& table);
+// Numbers, dates and the system facts that need no screen (number_functions.cpp,
+// date_functions.cpp, system_functions.cpp).
+void RegisterNumberFunctions(FunctionTable& table);
+void RegisterDateFunctions(FunctionTable& table);
+void RegisterSystemFunctions(FunctionTable& table);
 // The registry and settings files (registry_functions.cpp).
 void RegisterRegistryFunctions(FunctionTable& table);
 

@@ -33,6 +33,9 @@ void RegisterFunctions(FunctionTable& table) {
     RegisterEncodingFunctions(table);
     RegisterPatternFunctions(table);
     RegisterListFunctions(table);
+    RegisterNumberFunctions(table);
+    RegisterDateFunctions(table);
+    RegisterSystemFunctions(table);
     RegisterRegistryFunctions(table);
 }
 

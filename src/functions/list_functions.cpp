@@ -557,16 +557,21 @@ void FnMean(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
 template <bool Largest>
 void FnExtreme(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const auto items = StatisticsColumn(kvs, args);
-    if (!items || items->isEmpty()) return;
-    double best = num::ToNumber(items->first());
-    for (qsizetype i = 1; i < items->size(); ++i) {
-        const QString& item = (*items)[i];
+    if (!items) return;
+    // Empty elements take no part: not even the first, whose 0 would beat a column of
+    // negative numbers in a maximum. A column of empty elements has no extreme.
+    std::optional<double> best;
+    for (const QString& item : *items) {
         if (item.isEmpty()) continue;
+        if (!best) {
+            best = num::ToNumber(item);
+            continue;
+        }
         const std::optional<double> n = num::ParseNumber(item);
         if (!n) return; // text that is no number fails the call
-        if (Largest ? *n > best : *n < best) best = *n;
+        if (Largest ? *n > *best : *n < *best) best = *n;
     }
-    SetNumber(result, kvs, best);
+    if (best) SetNumber(result, kvs, *best);
 }
 
 void FnDeviationScores(QString& result, const QString& args, Kvs& kvs, const EntryData&) {

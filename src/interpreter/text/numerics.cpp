@@ -310,6 +310,16 @@ double RoundHalfEven(double v) {
     return r == 0 ? std::copysign(0.0, v) : r;
 }
 
+double WrittenValue(double v) {
+    if (!std::isfinite(v) || v == 0) return v;
+    std::array<char, 64> text{};
+    const auto written =
+        std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::scientific, 14);
+    double out = v;
+    std::from_chars(text.data(), written.ptr, out);
+    return out;
+}
+
 std::optional<qint16> ToInt16(double v) {
     return ToInt<qint16>(v);
 }

@@ -30,6 +30,11 @@ double ToNumber(QStringView text);
 // Rounds half to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 double RoundHalfEven(double v);
 
+// The value as it is written (rounded to 15 significant digits), so that arithmetic that
+// lands a hair off a decimal (2.345 * 100 gives 234.49999999999997) counts as that decimal
+// (234.5) when a fraction is cut off or rounded. Zero and non-finite values are unchanged.
+double WrittenValue(double v);
+
 // Checked conversions, rounding half to even; nullopt when out of range or not finite.
 std::optional<qint16> ToInt16(double v);
 std::optional<qint32> ToInt32(double v);

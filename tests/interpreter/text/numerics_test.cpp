@@ -346,6 +346,20 @@ TEST(Numeric, ToInt64) {
         EXPECT_EQ(ToInt64(c.in), c.out) << c.in;
 }
 
+// A value a hair off a decimal counts as that decimal; values that need all their digits
+// (or are no number) are kept.
+TEST(Numeric, WrittenValue) {
+    EXPECT_EQ(WrittenValue(2.345 * 100), 234.5);
+    EXPECT_NE(2.345 * 100, 234.5);
+    EXPECT_EQ(WrittenValue(0.29 * 100), 29);
+    EXPECT_EQ(WrittenValue(-0.1 - 0.2), -0.3);
+    EXPECT_EQ(WrittenValue(123456789012345.0), 123456789012345.0);
+    EXPECT_EQ(WrittenValue(1e-300), 1e-300);
+    EXPECT_EQ(WrittenValue(0.0), 0.0);
+    EXPECT_TRUE(std::isinf(WrittenValue(kInf)));
+    EXPECT_TRUE(std::isnan(WrittenValue(kNaN)));
+}
+
 // --- number to text ---------------------------------------------------------------------------
 
 TEST(Numeric, NumberToText) {
