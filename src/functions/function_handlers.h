@@ -7,6 +7,8 @@ namespace kvs {
 
 // The function table in its registration order.
 void RegisterFunctions(FunctionTable& table);
+// The text functions ("左", "置き換え", "探せ" ...), in their registration order.
+void RegisterStringFunctions(FunctionTable& table);
 
 // The answer: "応答" / "それ".
 void FnAnswer(QString& result, const QString& args, Kvs& kvs, const EntryData& data);

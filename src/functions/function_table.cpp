@@ -38,6 +38,7 @@ void FnAnswer(QString& result, const QString&, Kvs& kvs, const EntryData&) {
 void RegisterFunctions(FunctionTable& table) {
     for (const FunctionRow& row : kFunctionRows)
         table.RegisterEntry(row.handler, row.names, row.count, row.particles);
+    RegisterStringFunctions(table);
 }
 
 } // namespace kvs
