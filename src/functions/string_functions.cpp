@@ -3,6 +3,7 @@
 #include "text/numerics.h"
 #include "text/text_codec.h"
 #include "text/text_kana.h"
+#include "text/text_reading.h"
 #include "text/text_search.h"
 #include "text/text_width.h"
 
@@ -228,6 +229,14 @@ QString Katakana(const QString& text) {
     return ToKatakana(text);
 }
 
+void FnReading(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
+    const QString text = kvs.EvaluateValue(args);
+    if (auto reading = ReadingOf(text))
+        result = std::move(*reading);
+    else
+        kvs.ReportError(msg::kInputMethodRequired, kIconError);
+}
+
 void FnRepeat(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const QStringList pieces = kvs.SplitCallArguments(args, true);
     const qint32 count = WholeSlot(pieces.value(0));
@@ -351,6 +360,7 @@ constexpr FunctionRow kStringRows[] = {
     {u"半角", 1, u"", FnConvert<ToHalfWidth>},
     {u"ひらがな", 1, u"", FnConvert<Hiragana>},
     {u"カタカナ", 1, u"", FnConvert<Katakana>},
+    {u"ふりがな", 1, u"", FnReading},
     {u"繰り返せ", 2, u"回,を", FnRepeat},
     {u"スペース", 1, u"回", FnSpaces},
     {u"いくつ", 1, u"", FnCount},
