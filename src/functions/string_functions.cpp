@@ -2,6 +2,7 @@
 #include "functions/function_handlers.h"
 #include "text/numerics.h"
 #include "text/text_codec.h"
+#include "text/text_format.h"
 #include "text/text_kana.h"
 #include "text/text_reading.h"
 #include "text/text_search.h"
@@ -330,6 +331,14 @@ void FnFindAll(QString& result, const QString& args, Kvs& kvs, const EntryData&)
     result = std::move(list);
 }
 
+void FnFormat(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
+    const QStringList pieces = kvs.SplitCallArguments(args, true);
+    if (auto formatted = FormatValue(pieces.value(0), pieces.value(1)))
+        result = std::move(*formatted);
+    else
+        kvs.OverflowRaised = true; // a date out of the calendar's range
+}
+
 struct FunctionRow {
     std::u16string_view names;
     qint16 count;
@@ -369,6 +378,7 @@ constexpr FunctionRow kStringRows[] = {
     {u"探せ", 2, u"から,を,で", FnFind},
     {u"後ろから探せ", 2, u"", FnFindLast},
     {u"一括検索", 2, u"", FnFindAll},
+    {u"書式", 2, u"", FnFormat},
     {u"バイト文字数", 1, u"", FnByteLength},
 };
 // clang-format on
