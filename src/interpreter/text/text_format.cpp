@@ -5,6 +5,7 @@
 #include <QDate>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -73,28 +74,6 @@ FormatKinds KindsOf(QStringView format) {
         case u'!':
             kinds.text = true;
             break;
-        case u'y':
-        case u'Y':
-        case u'm':
-        case u'M':
-        case u'd':
-        case u'D':
-        case u'h':
-        case u'H':
-        case u'n':
-        case u'N':
-        case u's':
-        case u'S':
-        case u'w':
-        case u'W':
-        case u'q':
-        case u'Q':
-        case u'c':
-        case u'C':
-        case u'g':
-        case u'G':
-            kinds.date = true;
-            break;
         case u'a':
         case u'A':
             if (StartsWithFolded(format, i, u"aaa") || StartsWithFolded(format, i, u"am/pm") ||
@@ -106,6 +85,7 @@ FormatKinds KindsOf(QStringView format) {
             if (StartsWithFolded(format, i, u"ttttt")) kinds.date = true;
             break;
         default:
+            if (QStringView(u"yYmMdDhHnNsSwWqQcCgG").contains(QChar(c))) kinds.date = true;
             break;
         }
     }
@@ -126,12 +106,16 @@ Decimal DecimalOf(double v) {
     Decimal d;
     if (v == 0) return d;
     char buffer[32];
-    const int n = std::snprintf(buffer, sizeof buffer, "%.14e", v);
-    const std::string_view text(buffer, size_t(n));
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 14);
+    const std::string_view text(buffer, size_t(written.ptr - buffer));
     const size_t e = text.find('e');
     for (size_t i = 0; i < e; ++i)
         if (text[i] != '.') d.digits.append(text[i]);
-    d.point = std::atoi(buffer + e + 1) + 1;
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(),
+                    exponent);
+    d.point = exponent + 1;
     while (d.digits.endsWith('0'))
         d.digits.chop(1);
     return d;
