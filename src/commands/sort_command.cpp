@@ -5,7 +5,7 @@
 #include "text/list_sorting.h"
 #include "text/list_values.h"
 #include "text/numerics.h"
-#include "text/readings.h"
+#include "text/text_reading.h"
 
 #include <limits>
 
@@ -64,12 +64,11 @@ void CmdSort(LineRecord& line, RunContext& ctx) {
     SortSupport support;
     support.random = [&kvs] { return kvs.Random.generateDouble(); };
     if (order == SortOrder::Reading) {
-        ReadingAnalyzer& readings = SharedReadingAnalyzer();
-        if (!readings.IsOpen()) {
-            kvs.ReportError(msg::kInputMethodRequired, kIconError, readings.Error());
+        if (!ReadingsAvailable()) {
+            kvs.ReportError(msg::kInputMethodRequired, kIconError);
             return;
         }
-        support.reading = [&readings](const QString& key) { return readings.Reading(key); };
+        support.reading = [](const QString& key) { return ReadingOf(key).value_or(key); };
     }
     const std::vector<qsizetype> positions = SortedPositions(keys, order, support);
 

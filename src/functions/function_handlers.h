@@ -24,6 +24,8 @@ inline void RegisterRows(FunctionTable& table, std::span<const FunctionRow> rows
 
 // The function table in its registration order.
 void RegisterFunctions(FunctionTable& table);
+// The text functions ("左", "置き換え", "探せ" ...), in their registration order.
+void RegisterStringFunctions(FunctionTable& table);
 
 // The families, each with its own rows: encodings (encoding_functions.cpp), regular
 // expressions (pattern_functions.cpp), lists, tables and dictionaries (list_functions.cpp),

@@ -37,6 +37,7 @@ void RegisterFunctions(FunctionTable& table) {
     RegisterDateFunctions(table);
     RegisterSystemFunctions(table);
     RegisterRegistryFunctions(table);
+    RegisterStringFunctions(table);
 }
 
 } // namespace kvs

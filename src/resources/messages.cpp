@@ -145,6 +145,8 @@ constexpr MessageRow kRows[] = {
     {kTimerIntervalOverMinute, 999, u"タイマーの間隔は、１分以下です。"},
     {kIntervalInvalid, 999, u"間隔の値が正しくありません。"},
 
+    {kContentMustBeVariable, 999, u"内容には変数を指定する必要があります。"},
+
     {kNoXDisplay, 0, u"Xのディスプレイに接続できません。"},
     {kKeyGroupNotOpened, 0, u"「(」のない「)」があります。"},
     {kKeyModifierWithoutKey, 0, u"「+」「^」「%」の後にキーがありません。"},

@@ -134,6 +134,8 @@ enum class Id : quint16 {
     kShapedWindowNotJpeg,     // 999
     kTimerIntervalOverMinute, // 999
     kIntervalInvalid,         // 999
+    // The text functions'.
+    kContentMustBeVariable, // 999
     // Why keys could not be sent: reasons, reported with kUnknownError.
     kNoXDisplay,
     kKeyGroupNotOpened,

@@ -45,6 +45,21 @@ const QHash<char16_t, QString>& NarrowKatakana() {
 
 } // namespace
 
+char16_t WideKatakanaAt(QStringView text, qsizetype i, qsizetype* taken) {
+    const char16_t c = text[i].unicode();
+    if (c < kHalfStart || c > kSemiVoicedMark) {
+        *taken = 0;
+        return 0;
+    }
+    const char16_t wide = kKatakanaWide[c - kHalfStart];
+    const char16_t next = i + 1 < text.size() ? text[i + 1].unicode() : 0;
+    *taken = 2;
+    if (next == kVoicedMark && TakesVoiced(wide)) return wide == u'ウ' ? u'ヴ' : char16_t(wide + 1);
+    if (next == kSemiVoicedMark && TakesSemiVoiced(wide)) return char16_t(wide + 2);
+    *taken = 1;
+    return wide;
+}
+
 QString ToFullWidth(const QString& text) {
     QString out;
     out.reserve(text.size());
@@ -56,17 +71,9 @@ QString ToFullWidth(const QString& text) {
             out.append(QChar(u'￥'));
         else if (c >= 0x21 && c <= 0x7E)
             out.append(QChar(char16_t(c - 0x21 + 0xFF01)));
-        else if (c >= kHalfStart && c <= kSemiVoicedMark) {
-            char16_t wide = kKatakanaWide[c - kHalfStart];
-            const char16_t next = i + 1 < text.size() ? text[i + 1].unicode() : 0;
-            if (next == kVoicedMark && TakesVoiced(wide)) {
-                wide = wide == u'ウ' ? u'ヴ' : char16_t(wide + 1);
-                ++i;
-            } else if (next == kSemiVoicedMark && TakesSemiVoiced(wide)) {
-                wide = char16_t(wide + 2);
-                ++i;
-            }
+        else if (qsizetype taken = 0; const char16_t wide = WideKatakanaAt(text, i, &taken)) {
             out.append(QChar(wide));
+            i += taken - 1;
         } else
             out.append(QChar(c));
     }

@@ -1,7 +1,7 @@
 // Sorting keys in the orders of the sorting verb, as one table of cases, and the readings
 // the reading order takes from the morphological analyser.
 #include "text/list_sorting.h"
-#include "text/readings.h"
+#include "text/text_reading.h"
 
 #include "support/qt_printers.h"
 
@@ -82,21 +82,13 @@ TEST(ListSorting, OrderNames) {
     EXPECT_EQ(SortOrderFromText(u"昇順"), SortOrder::Text);
 }
 
-TEST(Readings, KatakanaOfEachWord) {
-    ReadingAnalyzer& analyzer = SharedReadingAnalyzer();
-    ASSERT_TRUE(analyzer.IsOpen()) << analyzer.Error().toStdString();
-    EXPECT_EQ(analyzer.Reading(u"東京"_s), u"トウキョウ"_s);
-    EXPECT_EQ(analyzer.Reading(u"大阪に行く"_s), u"オオサカニイク"_s);
+TEST(Readings, TheReadingOfEachWordInHiragana) {
+    ASSERT_TRUE(ReadingsAvailable());
+    EXPECT_EQ(ReadingOf(u"東京"), u"とうきょう"_s);
+    EXPECT_EQ(ReadingOf(u"大阪に行く"), u"おおさかにいく"_s);
     // Words the dictionary does not read stay as written.
-    EXPECT_EQ(analyzer.Reading(u"Qt6"_s), u"Qt6"_s);
-    EXPECT_EQ(analyzer.Reading(QString()), QString());
-}
-
-TEST(Readings, MissingDictionaryIsReported) {
-    ReadingAnalyzer analyzer(u"-d /nonexistent/dictionary"_s);
-    EXPECT_FALSE(analyzer.IsOpen());
-    EXPECT_FALSE(analyzer.Error().isEmpty());
-    EXPECT_EQ(analyzer.Reading(u"東京"_s), QString());
+    EXPECT_EQ(ReadingOf(u"Qt6"), u"Qt6"_s);
+    EXPECT_EQ(ReadingOf(QStringView()), QString());
 }
 
 } // namespace

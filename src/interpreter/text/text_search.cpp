@@ -1,0 +1,110 @@
+#include "text/text_search.h"
+
+namespace kvs {
+
+namespace {
+
+// The last occurrence in a text that starts at or before `last`.
+qsizetype LastStartingBy(QStringView text, QStringView wanted, qsizetype last) {
+    return last < 0 ? -1 : text.lastIndexOf(wanted, last);
+}
+
+} // namespace
+
+Comparison ComparisonOfMode(QStringView mode) {
+    return mode == u"区別しない" ? Comparison::IgnoreCaseWidthKana : Comparison::Exact;
+}
+
+TextSearch::TextSearch(const QString& text, Comparison comparison)
+    : text_(text), comparison_(comparison) {
+    if (comparison_ != Comparison::Exact) folded_ = FoldForComparison(text_);
+}
+
+TextMatch TextSearch::Original(qsizetype foldedStart, qsizetype foldedLength) const {
+    if (foldedStart < 0) return {};
+    const qsizetype start = folded_.origin[size_t(foldedStart)];
+    return {start, folded_.origin[size_t(foldedStart + foldedLength)] - start};
+}
+
+TextMatch TextSearch::IndexOf(QStringView wanted, qsizetype from) const {
+    if (from < 0 || from > text_.size()) return {};
+    if (comparison_ == Comparison::Exact) {
+        const qsizetype at = QStringView(text_).indexOf(wanted, from);
+        return at < 0 ? TextMatch{} : TextMatch{at, wanted.size()};
+    }
+    const QString key = FoldedKey(wanted);
+    return Original(QStringView(folded_.text).indexOf(key, folded_.FoldedAt(from)), key.size());
+}
+
+TextMatch TextSearch::LastIndexOf(QStringView wanted, qsizetype end) const {
+    if (end < 0 || end > text_.size()) return {};
+    if (comparison_ == Comparison::Exact) {
+        const qsizetype at = LastStartingBy(text_, wanted, end - wanted.size());
+        return at < 0 ? TextMatch{} : TextMatch{at, wanted.size()};
+    }
+    const QString key = FoldedKey(wanted);
+    return Original(LastStartingBy(folded_.text, key, folded_.FoldedUpTo(end) - key.size()),
+                    key.size());
+}
+
+Occurrences::Occurrences(const QString& text, const QString& marker, Comparison comparison)
+    : search_(text, comparison), marker_(marker) {}
+
+TextMatch Occurrences::Nth(qint64 n) {
+    if (n < 1) return {};
+    while (!complete_ && qint64(found_.size()) < n) {
+        const qsizetype from = found_.empty() ? 0 : found_.back().start + 1;
+        const TextMatch match = search_.IndexOf(marker_, from);
+        // An empty marker occurs at every character, not past the end.
+        if (!match.found() || match.start >= search_.Text().size())
+            complete_ = true;
+        else
+            found_.push_back(match);
+    }
+    return qint64(found_.size()) >= n ? found_[size_t(n - 1)] : TextMatch{};
+}
+
+std::optional<QString> ReplaceAll(const QString& text, QStringView from, QStringView to,
+                                  qsizetype maxLength) {
+    if (from.isEmpty()) return text;
+    const QStringView whole(text);
+    qsizetype at = whole.indexOf(from);
+    if (at < 0) return text;
+    QString out;
+    out.reserve(qMin(text.size(), maxLength));
+    qsizetype done = 0;
+    for (; at >= 0; at = whole.indexOf(from, done)) {
+        if (out.size() + (at - done) + to.size() > maxLength) return std::nullopt;
+        out.append(whole.sliced(done, at - done)).append(to);
+        done = at + from.size();
+    }
+    if (out.size() + (text.size() - done) > maxLength) return std::nullopt;
+    out.append(whole.sliced(done));
+    return out;
+}
+
+qsizetype CountApart(QStringView text, QStringView wanted) {
+    if (wanted.isEmpty()) return 0;
+    qsizetype count = 0;
+    for (qsizetype at = text.indexOf(wanted); at >= 0;
+         at = text.indexOf(wanted, at + wanted.size()))
+        ++count;
+    return count;
+}
+
+qsizetype CountLines(QStringView text) {
+    return CountApart(text, u"\r\n") + 1;
+}
+
+QStringView TrimSpaces(QStringView text, bool leading, bool trailing) {
+    qsizetype start = 0, end = text.size();
+    if (leading)
+        while (start < end && text[start] == u' ')
+            ++start;
+    if (trailing)
+        while (end > start && text[end - 1] == u' ')
+            --end;
+    return text.sliced(start, end - start);
+}
+
+} // namespace kvs

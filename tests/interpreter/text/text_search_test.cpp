@@ -1,0 +1,84 @@
+#include "text/text_kana.h"
+#include "text/text_search.h"
+
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace kvs;
+
+// The comparison that ignores case, width and kana type: which texts are alike.
+TEST(KanaFolding, TextsThatDifferOnlyInCaseWidthOrKanaTypeAreAlike) {
+    struct Case {
+        QString a, b;
+        bool alike;
+    };
+    const Case cases[] = {
+        {u"abc"_s, u"ＡＢＣ"_s, true},
+        {u"が"_s, u"ｶﾞ"_s, true}, // half-width letter and voiced mark join
+        {u"ぱ"_s, u"ﾊﾟ"_s, true},
+        {u"ヴ"_s, u"ｳﾞ"_s, true},
+        {u"a b"_s, u"a　b"_s, true}, // ideographic space
+        {u"\\"_s, u"￥"_s, true},
+        {u"か"_s, u"が"_s, false}, // voicing is no kana-type difference
+        {u"ｶ"_s, u"ｶﾞ"_s, false},
+        {u"ａ"_s, u"b"_s, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CompareIgnoringCaseWidthKana(c.a, c.b) == 0, c.alike)
+            << c.a.toStdString() << " / " << c.b.toStdString();
+        EXPECT_EQ(CompareIgnoringCaseWidthKana(c.b, c.a) == 0, c.alike);
+    }
+    // The order is that of the folded texts: "Ａ" sorts with "a", before "B".
+    EXPECT_LT(CompareIgnoringCaseWidthKana(u"Ａ", u"b"), 0);
+    EXPECT_GT(CompareIgnoringCaseWidthKana(u"カ", u"あ"), 0);
+}
+
+TEST(KanaFolding, KeepsTheOriginalPositionOfEveryFoldedUnit) {
+    const FoldedText f = FoldForComparison(u"aｶﾞbﾊﾟ"_s);
+    EXPECT_EQ(f.text, u"aがbぱ"_s);
+    EXPECT_EQ(f.origin, (std::vector<qsizetype>{0, 1, 3, 4, 6}));
+    // An original position inside a joined pair maps to the next folded unit.
+    EXPECT_EQ(f.FoldedAt(2), 2);
+    EXPECT_EQ(f.FoldedAt(6), 4);
+    EXPECT_EQ(f.FoldedUpTo(2), 1);
+    EXPECT_EQ(f.FoldedUpTo(6), 4);
+}
+
+TEST(TextSearching, FoldedMatchesAreGivenInOriginalPositionsAndLengths) {
+    const QString text = u"xｶﾞｲﾄﾞyガイドz"_s;
+    const TextSearch search(text, Comparison::IgnoreCaseWidthKana);
+    const TextMatch first = search.IndexOf(u"がいど", 0);
+    EXPECT_EQ(first.start, 1);
+    EXPECT_EQ(first.length, 5);
+    const TextMatch second = search.IndexOf(u"がいど", 2);
+    EXPECT_EQ(second.start, 7);
+    EXPECT_EQ(second.length, 3);
+    // The last one that ends by position 6 is the half-width one.
+    EXPECT_EQ(search.LastIndexOf(u"ガイド", 6).start, 1);
+    EXPECT_FALSE(search.LastIndexOf(u"ガイド", 5).found());
+    EXPECT_FALSE(TextSearch(text, Comparison::Exact).IndexOf(u"がいど", 0).found());
+}
+
+TEST(TextSearching, OccurrencesOverlapAndAreFoundOnce) {
+    Occurrences found(u"aaaa"_s, u"aa"_s, Comparison::Exact);
+    EXPECT_EQ(found.Nth(3).start, 2);
+    EXPECT_EQ(found.Nth(1).start, 0);
+    EXPECT_FALSE(found.Nth(4).found());
+    EXPECT_FALSE(found.Nth(0).found());
+    // An empty marker occurs at each character, not past the end.
+    Occurrences empty(u"ab"_s, QString(), Comparison::Exact);
+    EXPECT_EQ(empty.Nth(2).start, 1);
+    EXPECT_FALSE(empty.Nth(3).found());
+}
+
+TEST(TextReplacing, RefusesAResultLongerThanAllowed) {
+    EXPECT_EQ(ReplaceAll(u"a-b-c"_s, u"-", u"--", 7), u"a--b--c"_s);
+    EXPECT_EQ(ReplaceAll(u"a-b-c"_s, u"-", u"--", 6), std::nullopt);
+    EXPECT_EQ(ReplaceAll(u"abab"_s, u"ab", u"", 0), QString());
+}
+
+} // namespace
