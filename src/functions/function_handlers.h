@@ -9,8 +9,10 @@ namespace kvs {
 void RegisterFunctions(FunctionTable& table);
 
 // The families, each with its own rows: encodings (encoding_functions.cpp), regular
-// expressions (pattern_functions.cpp), lists, tables and dictionaries (list_functions.cpp).
+// expressions (pattern_functions.cpp), lists, tables and dictionaries (list_functions.cpp),
+// files and folders (file_functions.cpp).
 void RegisterEncodingFunctions(FunctionTable& table);
+void RegisterFileFunctions(FunctionTable& table);
 void RegisterPatternFunctions(FunctionTable& table);
 void RegisterListFunctions(FunctionTable& table);
 

@@ -39,6 +39,7 @@ void RegisterFunctions(FunctionTable& table) {
     for (const FunctionRow& row : kFunctionRows)
         table.RegisterEntry(row.handler, row.names, row.count, row.particles);
     RegisterEncodingFunctions(table);
+    RegisterFileFunctions(table);
     RegisterPatternFunctions(table);
     RegisterListFunctions(table);
 }

@@ -164,6 +164,11 @@ constexpr MessageRow kRows[] = {
 
     {kDifferentDirections, 8, u"異なる方向の要素を交換することはできません。"},
     {kColumnNumberInvalid, 99, u"列番号が正しくありません。"},
+
+    {kWriteSoonBeforeVerb, 0, u"「すぐに%1」を「すぐ%1」へ変更してください。"},
+    {kByteListInvalid, 90, u"バイナリ配列が正しくありません。\\nバイナリ配列は10進数で指定してください。"},
+    {kAttributeToGet, 0, u"取得したい属性を指定して下さい"},
+    {kConfirmReplace, 0, u"「%1」は、すでにあります。置き換えますか？"},
 };
 // clang-format on
 

@@ -154,6 +154,11 @@ enum class Id : quint16 {
     // Lists and tables.
     kDifferentDirections, // 8
     kColumnNumberInvalid, // 99
+    // Files and folders.
+    kWriteSoonBeforeVerb, // 0: %1 the verb text
+    kByteListInvalid,     // 90
+    kAttributeToGet,      // 0
+    kConfirmReplace,      // a question: %1 the file
     kCount
 };
 using enum Id;
