@@ -122,10 +122,12 @@ std::optional<QString> CopyEntry(const fs::path& from, const fs::path& to) {
 }
 
 // Whether `inner` is `outer` or lies inside it.
+// (The folder of `inner` exists: both are compared through the links they pass.)
 bool IsWithin(const QString& inner, const QString& outer) {
-    const QString a = QFileInfo(inner).absoluteFilePath() + u'/';
+    const QString folder = QFileInfo(FolderOfPath(inner)).canonicalFilePath();
+    const QString a = WithTrailingSlash(folder) + NameOfPath(inner) + u'/';
     const QString b = QFileInfo(outer).canonicalFilePath() + u'/';
-    return b.size() > 1 && (a.startsWith(b) || QFileInfo(inner).canonicalFilePath() + u'/' == b);
+    return !folder.isEmpty() && b.size() > 1 && a.startsWith(b);
 }
 
 std::optional<QString> CopyTo(const QString& from, const QString& to) {
