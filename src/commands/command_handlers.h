@@ -68,6 +68,20 @@ void CmdReport(LineRecord& line, RunContext& ctx);
 // Encoded data.
 void CmdRestore(LineRecord& line, RunContext& ctx);
 
+// Files and folders.
+void CmdCopy(LineRecord& line, RunContext& ctx);
+void CmdMove(LineRecord& line, RunContext& ctx);
+void CmdRename(LineRecord& line, RunContext& ctx);
+void CmdDelete(LineRecord& line, RunContext& ctx);
+void CmdSetAttributes(LineRecord& line, RunContext& ctx);
+void CmdSave(LineRecord& line, RunContext& ctx);
+void CmdAppendSave(LineRecord& line, RunContext& ctx);
+void CmdBackup(LineRecord& line, RunContext& ctx);
+// The file forms of "作れ": a folder (the text after "フォルダ", evaluated), and a shortcut
+// when the を phrase begins with "ショートカット" (false when it does not).
+void CreateFolder(Kvs& kvs, const QString& pathText);
+bool CreateShortcut(LineRecord& line, Kvs& kvs);
+
 // Pattern matching.
 void CmdPatternSearch(LineRecord& line, RunContext& ctx);
 void CmdPatternSubmatch(LineRecord& line, RunContext& ctx);

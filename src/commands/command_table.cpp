@@ -37,8 +37,8 @@ constexpr CommandRow kCommandRows[] = {
     {u"辞書初期化", 2, u"", CmdDictionaryInit}, // 17 initialise a dictionary or structure
     {u"開始", 2, u"", nullptr}, // 18 start communication
     {u"送信", 1, u"", nullptr}, // 19 send
-    {u"追加保存", 2, u"", nullptr}, // 20 append to a file
-    {u"保存", 2, u"", nullptr}, // 21 save
+    {u"追加保存", 2, u"", CmdAppendSave}, // 20 append to a file
+    {u"保存", 2, u"", CmdSave}, // 21 save
     {u"すべて選択", 1, u"", nullptr}, // 22 select all
     {u"選択", 1, u"", nullptr}, // 23 choose (dialogs)
     {u"開け,開", 1, u"", nullptr}, // 24 open files and programs
@@ -88,18 +88,18 @@ constexpr CommandRow kCommandRows[] = {
     {u"スタンバイ", 1, u"", nullptr}, // 68 standby
     {u"休止状態", 1, u"", nullptr}, // 69 hibernate
     {u"関連づけ,関連付け", 2, u"", CmdAssociate}, // 70 file association
-    {u"移動", 2, u"", nullptr}, // 71 move
-    {u"コピー", 1, u"", nullptr}, // 72 copy
+    {u"移動", 2, u"", CmdMove}, // 71 move
+    {u"コピー", 1, u"", CmdCopy}, // 72 copy
     {u"貼り付け", 1, u"", nullptr}, // 73 paste
     {u"切り取り", 1, u"", nullptr}, // 74 cut
-    {u"削除", 1, u"", nullptr}, // 75 delete
-    {u"ファイル属性変更", 2, u"", nullptr}, // 76 change file attributes
-    {u"変更", 2, u"", nullptr}, // 77 rename
+    {u"削除", 1, u"", CmdDelete}, // 75 delete
+    {u"ファイル属性変更", 2, u"", CmdSetAttributes}, // 76 change file attributes
+    {u"変更", 2, u"", CmdRename}, // 77 rename
     {u"圧縮", 2, u"", nullptr}, // 78 compress
     {u"解凍", 2, u"", nullptr}, // 79 decompress
     {u"ダウンロード", 2, u"", nullptr}, // 80 download
     {u"アップロード", 2, u"", nullptr}, // 81 upload
-    {u"バックアップ", 2, u"", nullptr}, // 82 backup
+    {u"バックアップ", 2, u"", CmdBackup}, // 82 backup
     {u"リピート再生", 1, u"", nullptr}, // 83 repeat playback
     {u"再生", 1, u"", nullptr}, // 84 play
     {u"一時停止", 0, u"", nullptr}, // 85 pause (media or program)
@@ -124,8 +124,8 @@ constexpr CommandRow kCommandRows[] = {
     {u"たいき", 0, u"", CmdWaitForEvents}, // as 14
     {u"とべ", 0, u"", CmdJump}, // as 15
     {u"とび", 0, u"", CmdJump}, // as 15
-    {u"ついかほぞん", 0, u"", nullptr}, // as 20
-    {u"ほぞん", 0, u"", nullptr}, // as 21
+    {u"ついかほぞん", 0, u"", CmdAppendSave}, // as 20
+    {u"ほぞん", 0, u"", CmdSave}, // as 21
     {u"せんたく", 0, u"", nullptr}, // as 23
     {u"ひらけ", 0, u"", nullptr}, // as 24
     {u"ひら", 0, u"", nullptr}, // as 24
@@ -156,9 +156,9 @@ constexpr CommandRow kCommandRows[] = {
     {u"さいきどう", 0, u"", nullptr}, // as 65
     {u"きょうせいしゅうりょう", 0, u"", nullptr}, // as 67
     {u"かんれんづけ", 0, u"", CmdAssociate}, // as 70
-    {u"いどう", 0, u"", nullptr}, // as 71
-    {u"さくじょ", 0, u"", nullptr}, // as 75
-    {u"へんこう", 0, u"", nullptr}, // as 77
+    {u"いどう", 0, u"", CmdMove}, // as 71
+    {u"さくじょ", 0, u"", CmdDelete}, // as 75
+    {u"へんこう", 0, u"", CmdRename}, // as 77
     {u"あっしゅく", 0, u"", nullptr}, // as 78
     {u"かいとう", 0, u"", nullptr}, // as 79
     {u"さいせい", 0, u"", nullptr}, // as 84

@@ -4,8 +4,6 @@
 #include "runtime/kvs.h"
 #include "text/brackets.h"
 
-#include <QDir>
-
 namespace kvs {
 namespace {
 
@@ -42,16 +40,11 @@ void CmdCreate(LineRecord& line, RunContext& ctx) {
     QString kind, alias;
     if (!KindAndAlias(line, kvs, kind, alias)) return;
     if (StartsWithWord(kind, u"フォルダ") && !StartsWithWord(kind, u"フォルダリスト")) {
-        if (!kvs.CheckProtection(1)) return;
-        const QString path = kvs.EvaluateValue(kind.mid(4).trimmed());
-        QDir().mkdir(QString(path).replace(u'\\', u'/'));
+        CreateFolder(kvs, kind.mid(4).trimmed());
         return;
     }
     if (StartsWithWord(kind, u"自己解凍書庫")) return;
-    if (StartsWithWord(kind, u"ショートカット")) {
-        kvs.ReportError(msg::kUnknownCommand, kIconInformation, line.Verb);
-        return;
-    }
+    if (kind.contains(u"ショートカット") && CreateShortcut(line, kvs)) return;
     if (!kvs.Objects().HasObjects()) {
         ReportNoObjects(kvs);
         return;

@@ -30,8 +30,9 @@ void RegisterStringFunctions(FunctionTable& table);
 // The families, each with its own rows: encodings (encoding_functions.cpp), regular
 // expressions (pattern_functions.cpp), lists, tables and dictionaries (list_functions.cpp),
 // numbers (number_functions.cpp), dates and times (date_functions.cpp), facts about the
-// interpreter and the system (system_functions.cpp).
+// interpreter and the system (system_functions.cpp), files and folders (file_functions.cpp).
 void RegisterEncodingFunctions(FunctionTable& table);
+void RegisterFileFunctions(FunctionTable& table);
 void RegisterPatternFunctions(FunctionTable& table);
 void RegisterListFunctions(FunctionTable& table);
 // Numbers, dates and the system facts that need no screen (number_functions.cpp,

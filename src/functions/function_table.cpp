@@ -31,6 +31,7 @@ void FnAnswer(QString& result, const QString&, Kvs& kvs, const EntryData&) {
 void RegisterFunctions(FunctionTable& table) {
     RegisterRows(table, kFunctionRows);
     RegisterEncodingFunctions(table);
+    RegisterFileFunctions(table);
     RegisterPatternFunctions(table);
     RegisterListFunctions(table);
     RegisterNumberFunctions(table);

@@ -799,6 +799,29 @@ bool ObjectLayer::RemoveItem(const QString& objectText, const QString& item) {
     return true;
 }
 
+ObjectHost::SelectionOutcome ObjectLayer::EditSelection(const QString& text, SelectionEdit edit) {
+    ScriptObject* object = Find(ResolveObject(text, true));
+    if (!object) return SelectionOutcome::NoObject;
+    QObject* widget = object->object;
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) widget = combo->lineEdit();
+    const bool copy = edit == SelectionEdit::Copy;
+    if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        if (copy)
+            line->copy();
+        else if (line->hasSelectedText())
+            line->del();
+        return SelectionOutcome::Done;
+    }
+    if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
+        if (copy)
+            box->copy();
+        else
+            box->textCursor().removeSelectedText();
+        return SelectionOutcome::Done;
+    }
+    return SelectionOutcome::NotText;
+}
+
 void ObjectLayer::HideObject(const QString& text) {
     if (text.isEmpty()) {
         if (const quint64 turtle = NullObject(mainWindow_, Kind::Turtle))

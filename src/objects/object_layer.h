@@ -133,6 +133,7 @@ public:
     bool UseObject(const QString& kindText, const QString& alias) override;
     bool RemoveObject(const QString& text) override;
     bool RemoveItem(const QString& objectText, const QString& item) override;
+    SelectionOutcome EditSelection(const QString& text, SelectionEdit edit) override;
     void HideObject(const QString& text) override;
     void BeginAbout(const QString& text) override;
     void EndAbout() override;

@@ -159,6 +159,11 @@ enum class Id : quint16 {
     // Registry and settings files.
     kSettingInfoMissing,       // 90
     kRegistryKeyAffectsSystem, // 0: %1 the key
+    // Files and folders.
+    kWriteSoonBeforeVerb, // 0: %1 the verb text
+    kByteListInvalid,     // 90
+    kAttributeToGet,      // 0
+    kConfirmReplace,      // a question: %1 the file
     kCount
 };
 using enum Id;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -228,6 +229,22 @@ private Q_SLOTS:
         QCOMPARE(read(u"カーソル位置"_s), caret);
         QVERIFY(write(u"選択長さ"_s, u"0"_s));
         QCOMPARE(read(u"選択スタート"_s), startRead);
+    }
+
+    // "コピー" and "削除" of a text box act on its selection; other controls are reported.
+    void copyAndDeleteActOnATextBoxSelection() {
+        Run(u"テキスト1を作る\nボタン1を作る\n"_s);
+        auto* line = qobject_cast<QLineEdit*>(WidgetOf(u"テキスト1"_s));
+        QVERIFY(line);
+        line->setText(u"abcdef"_s);
+        line->setSelection(2, 3);
+        kvs_->RunComnd(u"テキスト1をコピー"_s);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"cde"_s);
+        kvs_->RunComnd(u"テキスト1を削除"_s);
+        QCOMPARE(line->text(), u"abf"_s);
+        QVERIFY(desktop_->messages.isEmpty());
+        kvs_->RunComnd(u"ボタン1をコピー"_s);
+        QVERIFY(Last().contains(u"選択できません"_s));
     }
 
     // A new control takes the content of its kind's element 0 like its other settings.

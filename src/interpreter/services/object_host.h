@@ -71,6 +71,15 @@ public:
         (void)item;
         return false;
     }
+    // A text object's selection copied to the clipboard or deleted ("コピー", "削除" of an
+    // object): whether the text named an object, and whether that object edits text.
+    enum class SelectionEdit { Copy, Clear };
+    enum class SelectionOutcome { NoObject, Done, NotText };
+    virtual SelectionOutcome EditSelection(const QString& text, SelectionEdit edit) {
+        (void)text;
+        (void)edit;
+        return SelectionOutcome::NoObject;
+    }
     // Hides the named object; empty text hides the turtle.
     virtual void HideObject(const QString& text) { (void)text; }
     // "～について" and its end: the object "これ".

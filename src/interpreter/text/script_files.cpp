@@ -2,6 +2,7 @@
 // format ".kvx" that standalone programs carry their script in.
 #include "text/script_files.h"
 
+#include "text/file_paths.h"
 #include "text/text_codec.h"
 
 #include <QFile>
@@ -15,10 +16,7 @@ namespace kvs {
 using namespace Qt::Literals::StringLiterals;
 
 QString ScriptPath(const QString& path) {
-    if (!path.contains(u'\\') || QFileInfo::exists(path)) return path;
-    QString native = path;
-    native.replace(u'\\', u'/');
-    return native;
+    return NativePath(path);
 }
 
 std::optional<QByteArray> ReadScriptBytes(const QString& path) {
@@ -219,6 +217,10 @@ QString& UnpackedFolder() {
 }
 
 } // namespace
+
+const QString& UnpackedFolderPath() {
+    return UnpackedFolder();
+}
 
 void SetUnpackedFolder(const QString& folder) {
     UnpackedFolder() = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();

@@ -8,8 +8,12 @@
 
 namespace kvs {
 
-// A script path as the user wrote it: "\" is accepted as a folder separator.
+// A script path as the user wrote it, in its native form (see NativePath in file_paths.h):
+// "\" is a folder separator, and a drive-letter path names nothing (empty).
 QString ScriptPath(const QString& path);
+// The private folder that a standalone program's files were unpacked into; empty when
+// there is none.
+const QString& UnpackedFolderPath();
 
 // The whole file as text (encoding detected); nullopt when it cannot be read.
 std::optional<QString> ReadTextFile(const QString& path);
