@@ -493,7 +493,7 @@ public:
     QString CurrentFileName;
     QString CommandLineValue;
     QString SettingsFilePath; // the settings file ("設定ファイル")
-    int ActiveNameTable = 0; // resource table whose keys act as names; 0 = none
+    int ActiveNameTable = 0;  // resource table whose keys act as names; 0 = none
 
     // The interpreter's one random generator, seeded once when the interpreter is made.
     QRandomGenerator Random{QRandomGenerator::system()->generate()};
@@ -520,6 +520,9 @@ private:
     // while it runs even if the cache is cleared.
     std::shared_ptr<LineRecord> ParsedStatement(const QString& text);
     void AssignInPlaceOrEvaluate(LineRecord& line);
+    // "AはA＆X＆…": appends the parts after A to A, in place while nothing else changed A;
+    // false (nothing done) when A is no variable.
+    bool AppendInPlace(LineRecord& line, const TermForm& form);
     std::shared_ptr<Postfix> CompileArithmetic(const QString& text);
     double OperandValue(const PostfixToken& token);
     Value EvaluateTerm(TermForm& form);

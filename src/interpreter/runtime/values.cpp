@@ -315,11 +315,16 @@ void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
             return;
         }
     }
+    TermForm* const form = TermOf(LineAnalysis(line, line.Object), line.Object).get();
+    // "AはA＆X＆…" with any X: the parts after A are joined and appended to A in place.
+    if (line.AppendForm == 0 && form->kind == TermForm::Concat && IsPlainName(line.Verb) &&
+        TrimBlanks(form->parts.front()) == line.Verb)
+        line.AppendForm = 4;
+    if (line.AppendForm == 4 && AppendInPlace(line, *form)) return;
     // A plain name takes the value as evaluation gives it (a whole number as its number);
     // any other target is worked out by AssignVariable.
     if (line.AppendForm == 0) line.AppendForm = IsPlainName(line.Verb) ? 2 : 3;
-    TermForm* const form = TermOf(LineAnalysis(line, line.Object), line.Object).get();
-    if (line.AppendForm == 2) {
+    if (line.AppendForm == 2 || line.AppendForm == 4) {
         Value value = EvaluateWhole(form);
         // Found after evaluation, which may make or remove variables.
         if (Variable* var = FindVariable(line.Verb, line.Lookups[0])) {
@@ -330,6 +335,47 @@ void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
         return;
     }
     AssignVariable(line.Verb, EvaluateWhole(form));
+}
+
+bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {
+    Variable* var = FindVariable(line.Verb, line.Lookups[0]);
+    if (!var) return false;
+    // The parts are evaluated in order, as a concatenation evaluates them, while A's value
+    // as it was before them is held; a part that changes A makes the value that held one
+    // joined with the rest, as the concatenation would.
+    QString before = var->Text();
+    const quint64 version = var->Version;
+    const quint64 trips = stackTrips_;
+    QString tail;
+    for (qsizetype i = 1; i < form.parts.size(); ++i) {
+        const QString value = EvaluateValue(form.parts[i]);
+        if (!CheckTextLength(qint64(before.size()) + tail.size() + value.size())) break;
+        tail += value;
+    }
+    // An evaluation during which the stack ran low gives nothing.
+    if (stackTrips_ != trips) {
+        before.clear();
+        tail.clear();
+    }
+    Variable* now = FindVariable(line.Verb, line.Lookups[0]);
+    if (now && now == var && var->Version == version && stackTrips_ == trips) {
+        before = QString(); // the value is held by the variable alone: it grows in place
+        QString& text = var->TextForAppend();
+        const qsizetype oldSize = text.size();
+        text.append(tail);
+        std::vector<qsizetype>& added = appendedSeparators_;
+        ListSeparators(tail, added);
+        for (qsizetype& pos : added)
+            pos += oldSize;
+        var->AppendedInPlace(added);
+        return true;
+    }
+    before.append(tail);
+    if (now)
+        now->Set(std::move(before));
+    else
+        AssignVariable(line.Verb, Value(std::move(before)));
+    return true;
 }
 
 QStringList Kvs::SplitList(const QString& text, bool evaluate) {
