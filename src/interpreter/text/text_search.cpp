@@ -11,6 +11,21 @@ qsizetype LastStartingBy(QStringView text, QStringView wanted, qsizetype last) {
 
 } // namespace
 
+qsizetype FindText(QStringView text, QStringView wanted, qsizetype from) {
+    // Longer texts Qt finds by skipping ahead (Boyer-Moore) already.
+    constexpr qsizetype kShort = 5;
+    const qsizetype m = wanted.size();
+    if (m == 0 || m > kShort || from < 0) return text.indexOf(wanted, from);
+    const QChar first = wanted.front();
+    const QStringView rest = wanted.sliced(1);
+    for (qsizetype at = from; at + m <= text.size(); ++at) {
+        at = text.indexOf(first, at);
+        if (at < 0 || at + m > text.size()) return -1;
+        if (text.sliced(at + 1, m - 1) == rest) return at;
+    }
+    return -1;
+}
+
 Comparison ComparisonOfMode(QStringView mode) {
     return mode == u"区別しない" ? Comparison::IgnoreCaseWidthKana : Comparison::Exact;
 }
@@ -29,11 +44,11 @@ TextMatch TextSearch::Original(qsizetype foldedStart, qsizetype foldedLength) co
 TextMatch TextSearch::IndexOf(QStringView wanted, qsizetype from) const {
     if (from < 0 || from > text_.size()) return {};
     if (comparison_ == Comparison::Exact) {
-        const qsizetype at = QStringView(text_).indexOf(wanted, from);
+        const qsizetype at = FindText(text_, wanted, from);
         return at < 0 ? TextMatch{} : TextMatch{at, wanted.size()};
     }
     const QString key = FoldedKey(wanted);
-    return Original(QStringView(folded_.text).indexOf(key, folded_.FoldedAt(from)), key.size());
+    return Original(FindText(folded_.text, key, folded_.FoldedAt(from)), key.size());
 }
 
 TextMatch TextSearch::LastIndexOf(QStringView wanted, qsizetype end) const {
@@ -68,12 +83,12 @@ std::optional<QString> ReplaceAll(const QString& text, QStringView from, QString
                                   qsizetype maxLength) {
     if (from.isEmpty()) return text;
     const QStringView whole(text);
-    qsizetype at = whole.indexOf(from);
+    qsizetype at = FindText(whole, from);
     if (at < 0) return text;
     QString out;
     out.reserve(qMin(text.size(), maxLength));
     qsizetype done = 0;
-    for (; at >= 0; at = whole.indexOf(from, done)) {
+    for (; at >= 0; at = FindText(whole, from, done)) {
         if (out.size() + (at - done) + to.size() > maxLength) return std::nullopt;
         out.append(whole.sliced(done, at - done)).append(to);
         done = at + from.size();
@@ -86,8 +101,8 @@ std::optional<QString> ReplaceAll(const QString& text, QStringView from, QString
 qsizetype CountApart(QStringView text, QStringView wanted) {
     if (wanted.isEmpty()) return 0;
     qsizetype count = 0;
-    for (qsizetype at = text.indexOf(wanted); at >= 0;
-         at = text.indexOf(wanted, at + wanted.size()))
+    for (qsizetype at = FindText(text, wanted); at >= 0;
+         at = FindText(text, wanted, at + wanted.size()))
         ++count;
     return count;
 }

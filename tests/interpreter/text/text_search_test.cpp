@@ -75,6 +75,20 @@ TEST(TextSearching, OccurrencesOverlapAndAreFoundOnce) {
     EXPECT_FALSE(empty.Nth(3).found());
 }
 
+TEST(TextSearching, FindTextAgreesWithQtWhereverTheFirstCharacterRepeats) {
+    // Short texts are found through their first character: candidates that fail, overlaps,
+    // the very end and starts past it must give what Qt's own search gives.
+    const QString hay = u"aaabaabcaab{x}あいあいう"_s;
+    const QStringList wanted = {u"aab"_s,    u"ab"_s,   u"abc"_s, u"b"_s,
+                                u"あいう"_s, u"いう"_s, u"zz"_s,  u"aaabaabcaab"_s,
+                                QString(),   u"う"_s,   u"{x}"_s, u"bcaab"_s};
+    for (const QString& w : wanted)
+        for (qsizetype from = 0; from <= hay.size() + 1; ++from) {
+            SCOPED_TRACE(w.toStdString() + " from " + std::to_string(from));
+            EXPECT_EQ(FindText(hay, w, from), QStringView(hay).indexOf(w, from));
+        }
+}
+
 TEST(TextReplacing, RefusesAResultLongerThanAllowed) {
     EXPECT_EQ(ReplaceAll(u"a-b-c"_s, u"-", u"--", 7), u"a--b--c"_s);
     EXPECT_EQ(ReplaceAll(u"a-b-c"_s, u"-", u"--", 6), std::nullopt);
