@@ -62,6 +62,9 @@ BENCHMARKS = [
     Benchmark("d_array_index", (100_000, 1_000_000), lua=True),
     Benchmark("e_show_line", (0,)),
     Benchmark("f_fibonacci", (24, 27), work=fibonacci_calls),
+    Benchmark("g_search_replace", (100, 1_000)),
+    Benchmark("h_sort_table", (100_000, 1_000_000)),
+    Benchmark("i_split_join", (100_000, 1_000_000)),
 ]
 
 # Written forms a script may use for the same thing. The templates (NAME.kvs.in) mark them:
