@@ -1,4 +1,5 @@
 #include "text/list_values.h"
+#include "text/text_search.h"
 
 #include "text/brackets.h"
 #include "text/numerics.h"
@@ -327,15 +328,28 @@ QStringList ColumnItems(const QString& table, qint64 column) {
     return out;
 }
 
+namespace {
+// Appends an item in the list escape form; one that needs no escapes is copied as it is.
+void AppendEscaped(QString& out, QStringView item) {
+    for (QChar c : item) {
+        if (c == u'{' || c == u'}' || IsListSeparator(c) || c == u'\r') {
+            out.append(EscapeListItem(item.toString()));
+            return;
+        }
+    }
+    out.append(item);
+}
+} // namespace
+
 QString CutIntoList(const QString& text, const QString& separator) {
     if (separator.isEmpty()) return EscapeListItem(text);
     QString out;
     out.reserve(text.size());
     qsizetype start = 0;
     while (true) {
-        const qsizetype at = text.indexOf(separator, start);
+        const qsizetype at = FindText(text, separator, start);
         const qsizetype end = at < 0 ? text.size() : at;
-        out.append(EscapeListItem(text.sliced(start, end - start)));
+        AppendEscaped(out, QStringView(text).sliced(start, end - start));
         if (at < 0) break;
         out.append(u',');
         start = at + separator.size();
@@ -344,7 +358,24 @@ QString CutIntoList(const QString& text, const QString& separator) {
 }
 
 QString JoinListItems(const QString& list, const QString& separator) {
-    return ListItems(list).join(separator);
+    // Item by item as ListItems cuts and decodes them, without a text for each.
+    if (list.isEmpty()) return QString();
+    const std::vector<qsizetype> separators = ListSeparators(list);
+    QString out;
+    out.reserve(list.size() +
+                qsizetype(separators.size()) * qMax<qsizetype>(separator.size() - 1, 0));
+    qsizetype start = 0;
+    for (size_t i = 0; i <= separators.size(); ++i) {
+        const qsizetype end = i < separators.size() ? separators[i] : list.size();
+        if (i > 0) out.append(separator);
+        const QStringView item = QStringView(list).sliced(start, end - start);
+        if (item.contains(u'{'))
+            out.append(DecodeItem(item.toString()));
+        else
+            out.append(item);
+        start = end + 1;
+    }
+    return out;
 }
 
 QString JoinAsList(const QStringList& items) {
