@@ -272,11 +272,11 @@ std::optional<QString> TableRow(const QString& table, qint64 row) {
     if (row < 1) return std::nullopt;
     qsizetype start = 0;
     for (qint64 r = 1; r < row; ++r) {
-        const qsizetype lineEnd = table.indexOf(kCrLf, start);
+        const qsizetype lineEnd = FindText(table, kCrLf, start);
         if (lineEnd < 0) return std::nullopt;
         start = lineEnd + kCrLf.size();
     }
-    qsizetype end = table.indexOf(kCrLf, start);
+    qsizetype end = FindText(table, kCrLf, start);
     if (end < 0) end = table.size();
     return table.mid(start, end - start);
 }
@@ -300,7 +300,14 @@ QString SetTableCell(const QString& table, qint64 row, qint64 column, const QStr
 
 QStringList TableRows(const QString& table) {
     if (table.isEmpty()) return QStringList();
-    return table.split(kCrLf);
+    QStringList rows;
+    for (qsizetype start = 0;;) {
+        const qsizetype end = FindText(table, kCrLf, start);
+        rows.append(table.sliced(start, (end < 0 ? table.size() : end) - start));
+        if (end < 0) break;
+        start = end + kCrLf.size();
+    }
+    return rows;
 }
 
 QStringList ColumnItems(const QString& table, qint64 column) {
@@ -310,7 +317,7 @@ QStringList ColumnItems(const QString& table, qint64 column) {
     std::vector<qsizetype> seps;
     qsizetype start = 0;
     while (true) {
-        qsizetype end = view.indexOf(kCrLf, start);
+        qsizetype end = FindText(view, kCrLf, start);
         const bool last = end < 0;
         if (last) end = view.size();
         const QStringView row = view.sliced(start, end - start);
@@ -393,7 +400,7 @@ qsizetype FindDictionaryLine(const QString& dictionary, const QString& key, qsiz
     const QStringView view(dictionary);
     qsizetype start = 0;
     while (start <= view.size()) {
-        qsizetype end = view.indexOf(kCrLf, start);
+        qsizetype end = FindText(view, kCrLf, start);
         if (end < 0) end = view.size();
         const QStringView line = view.mid(start, end - start);
         if (line.size() > key.size() && line[key.size()] == u'=' &&
@@ -450,7 +457,7 @@ QString DictionaryWithout(const QString& dictionary, const QString& key) {
     const QStringView view(dictionary);
     qsizetype start = 0;
     while (start <= view.size()) {
-        qsizetype end = view.indexOf(kCrLf, start);
+        qsizetype end = FindText(view, kCrLf, start);
         if (end < 0) end = view.size();
         const QStringView line = view.sliced(start, end - start);
         const qsizetype eq = line.indexOf(u'=');
