@@ -5,6 +5,7 @@
 
 #include "support/qt_printers.h"
 #include "support/recording_desktop.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -21,18 +22,9 @@ namespace {
 using namespace kvs;
 using namespace Qt::Literals::StringLiterals;
 
+using test::ReadAll;
 using test::RecordingDesktop;
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using test::WriteAll;
 
 // A tree written as entries: "name=content" a file, "name/" a folder, "name@target" a
 // symbolic link.

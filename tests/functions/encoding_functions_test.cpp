@@ -7,6 +7,7 @@
 
 #include "support/qt_printers.h"
 #include "support/recording_desktop.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,17 +31,9 @@ namespace {
 using namespace kvs;
 using namespace Qt::Literals::StringLiterals;
 
+using test::ReadAll;
 using test::RecordingDesktop;
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using test::WriteAll;
 
 class EncodingFiles : public ::testing::Test {
 protected:

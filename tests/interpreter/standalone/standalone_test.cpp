@@ -1,5 +1,6 @@
 #include "standalone/standalone.h"
 #include "support/qt_printers.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,12 @@ void PrintTo(const AttachedEntry& entry, std::ostream* os) {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+using kvs::test::ReadAll;
 
 const QString kQuillmor = QStringLiteral(QUILLMOR_BINARY);
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
+    ASSERT_TRUE(kvs::test::WriteAll(path, bytes)) << path.toStdString();
 }
 
 // Temporary folders made by extraction ("t" followed by random letters) in a folder.
