@@ -321,14 +321,13 @@ void CmdLeave(LineRecord& line, RunContext& ctx) {
     static constexpr QStringView kIf = u"もし";
     static constexpr QStringView kLoop = u"繰り返し";
     const QStringList& args = kvs.GetArguments(line, particles);
-    const QString what = args[0].isEmpty() ? args[1] : args[0];
+    // What is left is read before the value runs any code.
+    const QString& what = args[0].isEmpty() ? args[1] : args[0];
+    bool Kvs::*const leave = what == kIf     ? &Kvs::LeaveIf
+                             : what == kLoop ? &Kvs::LeaveLoop
+                                             : &Kvs::ExitRequested;
     if (!args[2].isEmpty()) kvs.SetLastResultFrom(args[2], &line.Lookups[0], &line);
-    if (what == kIf)
-        kvs.LeaveIf = true;
-    else if (what == kLoop)
-        kvs.LeaveLoop = true;
-    else
-        kvs.ExitRequested = true;
+    kvs.*leave = true;
 }
 
 void CmdEnd(LineRecord& line, RunContext& ctx) {

@@ -173,6 +173,8 @@ double ApplyOperator(int code, double a, double b) {
 // Rounds to 15 decimal places.
 double RoundResult(double v) {
     if (!std::isfinite(v) || std::fabs(v) >= 1e3) return v;
+    // A whole number has nothing to round.
+    if (v == double(qint64(v))) return v;
     const double scaled = v * 1e15;
     const double rounded = std::nearbyint(scaled) / 1e15;
     return std::isfinite(rounded) ? rounded : v;
@@ -391,8 +393,8 @@ Value Kvs::EvaluateForm(TermForm* const form) {
     switch (form->kind) {
     case TermForm::Concat: {
         QString result;
-        for (const QString& part : form->parts) {
-            const QString value = EvaluateValue(part);
+        for (qsizetype i = 0; i < form->parts.size(); ++i) {
+            const QString value = PartValue(*form, i);
             if (!CheckTextLength(qint64(result.size()) + value.size())) return result;
             result += value;
         }
@@ -427,6 +429,14 @@ Value Kvs::EvaluateForm(TermForm* const form) {
     default:
         return form->text;
     }
+}
+
+QString Kvs::PartValue(const TermForm& form, qsizetype i) {
+    if (form.partForms.size() != size_t(form.parts.size()))
+        form.partForms.resize(size_t(form.parts.size()));
+    std::shared_ptr<TermForm>& part = form.partForms[size_t(i)];
+    if (!part) part = FormOf(form.parts[i]);
+    return EvaluateWhole(part.get()).TakeText();
 }
 
 // Steps 7 to 12 of evaluation: calls, indexed names and plain names.

@@ -190,11 +190,13 @@ struct TermForm {
         Call,
         Name
     } kind = Literal;
-    QString text;       // the value, the quoted text, the expression, the inner text or the term
-    QString name;       // a call's or a plain name's name
-    QString args;       // a call's argument text
-    QStringList parts;  // concatenated parts
-    bool plain = false; // a plain name: looked up as a variable first
+    QString text;      // the value, the quoted text, the expression, the inner text or the term
+    QString name;      // a call's or a plain name's name
+    QString args;      // a call's argument text
+    QStringList parts; // concatenated parts
+    // The parts' analyses, each kept at its first evaluation.
+    mutable std::vector<std::shared_ptr<TermForm>> partForms;
+    bool plain = false;     // a plain name: looked up as a variable first
     bool nameHasNo = false; // a call's name holds "の" (it may name a dictionary entry)
     VariableLookupCache lookup;
     VariableLookupCache argsLookup; // a call's argument as a variable index
@@ -526,6 +528,8 @@ private:
     std::shared_ptr<Postfix> CompileArithmetic(const QString& text);
     double OperandValue(const PostfixToken& token);
     Value EvaluateTerm(TermForm& form);
+    // The value of part i of a concatenation, through the analysis the form keeps for it.
+    QString PartValue(const TermForm& form, qsizetype i);
     // The analysis of a text for evaluation. Kept alive while an evaluation of it runs (or
     // by its analysis); a copy keeps it for longer.
     const std::shared_ptr<TermForm>& FormOf(const QString& text) {

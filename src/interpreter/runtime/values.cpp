@@ -348,7 +348,7 @@ bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {
     const quint64 trips = stackTrips_;
     QString tail;
     for (qsizetype i = 1; i < form.parts.size(); ++i) {
-        const QString value = EvaluateValue(form.parts[i]);
+        const QString value = PartValue(form, i);
         if (!CheckTextLength(qint64(before.size()) + tail.size() + value.size())) break;
         tail += value;
     }
