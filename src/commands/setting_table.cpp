@@ -34,8 +34,10 @@ void SetTitle(LineRecord& line, RunContext& ctx) {
     kvs.ProgramTitle = kvs.EvaluateValue(line.Object);
 }
 
+// The object is named as written; a name in 「」 is taken without them.
 void SetContainer(LineRecord& line, RunContext& ctx) {
-    ApplyWindowSetting(*ctx.Owner, WindowSetting::Container, line.Object.trimmed());
+    ApplyWindowSetting(*ctx.Owner, WindowSetting::Container,
+                       StripEnclosing(line.Object.trimmed(), u'「', u'」'));
 }
 
 void SetProgramPointer(LineRecord& line, RunContext& ctx) {
