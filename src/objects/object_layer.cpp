@@ -5,6 +5,7 @@
 #include "objects/key_names.h"
 #include "objects/key_sender.h"
 #include "objects/kvs_window.h"
+#include "objects/pointers.h"
 #include "resources/resource_lookup.h"
 #include "resources/window_kinds.h"
 #include "runtime/kvs.h"
@@ -219,6 +220,13 @@ KvsWindow* ObjectLayer::CurrentWindow() const {
     return mainWindow_;
 }
 
+quint64 ObjectLayer::CurrentContainer() const {
+    KvsWindow* window = CurrentWindow();
+    const ScriptObject* chosen = Find(currentContainer_);
+    if (chosen && window && chosen->window == window) return currentContainer_;
+    return window ? window->Id() : 0;
+}
+
 void ObjectLayer::SetCurrentWindow(KvsWindow* window) {
     if (window) currentWindow_ = window->Id();
 }
@@ -296,6 +304,7 @@ void ObjectLayer::ResetObjectState() {
     mainWindow_->setWindowTitle(QStringLiteral("Kavuno"));
     mainWindowId_ = mainWindow_->Id();
     currentWindow_ = mainWindowId_;
+    currentContainer_ = 0;
     mainWindow_->CurrentX = mainWindow_->width() / 2;
     mainWindow_->CurrentY = mainWindow_->height() / 2;
     event_ = EventData();
@@ -465,7 +474,14 @@ quint64 ObjectLayer::NewObj(KvsWindow* window, QString& name, const QString& ali
         if (timer->interval() > 0 && timer->property("kvsEnabled").toBool()) timer->start();
     }
     if (widget) {
-        widget->move(window->CurrentX, window->CurrentY);
+        const ScriptObject* container = Find(CurrentContainer());
+        if (container && container->kind != Kind::Window && container->window == window &&
+            container->Widget()) {
+            widget->setParent(container->Widget());
+            widget->move(0, 0);
+        } else {
+            widget->move(window->CurrentX, window->CurrentY);
+        }
         if (kind == Kind::Picture) {
             QPalette palette = widget->palette();
             palette.setColor(QPalette::Window, window->palette().color(QPalette::Window));
@@ -1000,6 +1016,76 @@ void ObjectLayer::SetPressedKey(const QString& keyName) {
     if (KeyCodeOf(keyName, code, shift)) event_.keyCode = code;
     event_.shift = shift;
     event_.keyName = KeyNameOf(event_.keyCode, event_.shift);
+}
+
+// ---- Settings
+
+bool ObjectLayer::ApplySetting(WindowSetting setting, const QString& value) {
+    if (setting == WindowSetting::Pointer) return SetProgramPointer(value);
+    if (setting == WindowSetting::Container) return ChooseContainer(value);
+    PropertyRequest request;
+    request.SetPlain = request.SetNormal = value;
+    quint64 id = CurrentContainer();
+    switch (setting) {
+    case WindowSetting::Background:
+        id = CurrentWindow() ? CurrentWindow()->Id() : 0;
+        request.Koumoku = QStringLiteral("背景");
+        break;
+    case WindowSetting::FontSize:
+        request.Koumoku = QStringLiteral("フォントサイズ");
+        request.SetNum = float(num::ToNumber(value));
+        break;
+    case WindowSetting::FontName:
+    default:
+        request.Koumoku = QStringLiteral("フォント名");
+        break;
+    }
+    bool wrong = false;
+    return id && WriteProperty(id, request, wrong);
+}
+
+bool ObjectLayer::ChooseContainer(const QString& text) {
+    const quint64 id = ResolveObject(text, false);
+    const ScriptObject* chosen = Find(id);
+    if (!chosen) return false;
+    if (chosen->kind == Kind::Window) {
+        currentWindow_ = id;
+        currentContainer_ = 0;
+    } else if ((chosen->kind == Kind::Frame || chosen->kind == Kind::Picture) && chosen->window) {
+        currentWindow_ = chosen->window->Id();
+        currentContainer_ = id;
+    } else {
+        return false;
+    }
+    // The turtle, once it exists, draws in the chosen container.
+    const ScriptObject* turtle =
+        Find(mainWindow_ ? mainWindow_->Prototypes.value(int(Kind::Turtle), 0) : 0);
+    const ScriptObject* container = Find(CurrentContainer());
+    if (turtle && turtle->Widget() && container && container->Widget() &&
+        turtle->Widget()->parentWidget() != container->Widget()) {
+        QWidget* sprite = turtle->Widget();
+        const bool shown = !sprite->isHidden();
+        sprite->setParent(container->Widget());
+        sprite->setVisible(shown);
+    }
+    return true;
+}
+
+bool ObjectLayer::SetProgramPointer(const QString& text) {
+    QCursor custom;
+    const int pointer = PointerFromText(text, custom);
+    if (pointer < 0) return false;
+    if (pointer == 0) {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        return true;
+    }
+    const QCursor cursor = pointer == kCustomPointer ? custom : QCursor(CursorShapeOf(pointer));
+    if (QApplication::overrideCursor())
+        QApplication::changeOverrideCursor(cursor);
+    else
+        QApplication::setOverrideCursor(cursor);
+    return true;
 }
 
 } // namespace kvs

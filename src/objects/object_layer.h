@@ -145,6 +145,7 @@ public:
     bool SendKeys(const QString& keys, const QString& target, bool raw, QString& error) override;
     QString EventValue(EventField field) override;
     void SetPressedKey(const QString& keyName) override;
+    bool ApplySetting(WindowSetting setting, const QString& value) override;
     void ResetObjectState() override;
     void Collect() override;
     bool HasEventSources() const override;
@@ -166,6 +167,9 @@ public:
     KvsWindow* WindowOf(quint64 id) const;
     KvsWindow* MainWindow() const { return mainWindow_; }
     KvsWindow* CurrentWindow() const;
+    // Where new controls go: the frame or picture box chosen by the setting "場所" while
+    // its window is the current one, else the current window.
+    quint64 CurrentContainer() const;
     quint64 LastObject() const { return lastObject_; }
     quint64 ThisObject() const { return thisObject_; }
     // Deletes an object: hidden and unregistered at once, freed when no event procedure
@@ -236,6 +240,10 @@ private:
     void ReportError(msg::Id id, int icon, const QString& replacement = QString());
     bool ReadPropertyReference(const QString& text, QString& value, bool quiet);
     bool SplitReference(const QString& text, quint64& id, QString& name);
+    // The setting "場所": the window, frame or picture box that a text names.
+    bool ChooseContainer(const QString& text);
+    // The setting "マウスカーソル": the pointer over every window of the program.
+    bool SetProgramPointer(const QString& text);
 
     Kvs* kvs_ = nullptr;
     quint64 lastId_ = 0;
@@ -244,6 +252,7 @@ private:
     QPointer<KvsWindow> mainWindow_;
     quint64 mainWindowId_ = 0; // read without the window, which may be going
     quint64 currentWindow_ = 0;
+    quint64 currentContainer_ = 0;           // a frame or picture box; 0: the current window
     QHash<QString, quint64> windowRegistry_; // folded name -> window id
     QHash<QString, quint64> drives_;         // mount path -> drive object id
     quint64 lastObject_ = 0;

@@ -1,6 +1,7 @@
 // The properties that every control shares (position, size, content, colours, font ...),
 // and the values, colours and texts that the tables of all kinds use.
 #include "objects/kvs_window.h"
+#include "objects/pointers.h"
 #include "objects/property_table.h"
 #include "objects/text_box.h"
 #include "resources/resource_lookup.h"
@@ -181,8 +182,6 @@ void WrScale(PropCtx& c) {
 }
 
 namespace {
-
-constexpr int kCursorNames = 207;
 
 const QStringList& DockSides() {
     static const QStringList w{u"なし"_s, u"上側"_s, u"下側"_s, u"左側"_s, u"右側"_s};
@@ -444,35 +443,24 @@ template <bool (QFont::*Get)() const, void (QFont::*Set)(bool)> void WrFontFlag(
     (f.*Set)(c.Truth());
     c.widget->setFont(f);
 }
-Qt::CursorShape CursorShapeOf(int n) {
-    static const Qt::CursorShape kShapes[] = {
-        Qt::ArrowCursor,       Qt::ArrowCursor,   Qt::CrossCursor,     Qt::IBeamCursor,
-        Qt::ArrowCursor,       Qt::SizeAllCursor, Qt::SizeBDiagCursor, Qt::SizeVerCursor,
-        Qt::SizeFDiagCursor,   Qt::SizeHorCursor, Qt::UpArrowCursor,   Qt::WaitCursor,
-        Qt::ForbiddenCursor,   Qt::BusyCursor,    Qt::WhatsThisCursor, Qt::SizeAllCursor,
-        Qt::PointingHandCursor};
-    return n >= 0 && n < int(std::size(kShapes)) ? kShapes[n] : Qt::ArrowCursor;
-}
 QString RdCursor(PropCtx& c) {
     return c.object.cursorNumber == 99 ? c.object.cursorFile
                                        : QString::number(c.object.cursorNumber);
 }
 void WrCursor(PropCtx& c) {
     const QString v = c.Value().trimmed();
-    int n = num::IsNumeric(v) ? Int(num::ToNumber(v)) : LookupResourceNumber(kCursorNames, v);
-    if (n < 0 && QFileInfo::exists(QString(v).replace(u'\\', u'/'))) {
-        QPixmap pixmap(QString(v).replace(u'\\', u'/'));
-        c.widget->setCursor(QCursor(pixmap));
-        c.object.cursorFile = v;
-        c.object.cursorNumber = 99;
-        return;
-    }
-    if (n < 0) n = 0;
+    QCursor custom;
+    const int n = PointerFromText(v, custom);
+    if (n < 0) return;
     c.object.cursorNumber = n;
-    if (n == 0)
+    if (n == kCustomPointer) {
+        c.object.cursorFile = v;
+        c.widget->setCursor(custom);
+    } else if (n == 0) {
         c.widget->unsetCursor();
-    else
+    } else {
         c.widget->setCursor(CursorShapeOf(n));
+    }
 }
 QString RdTip(PropCtx& c) {
     return c.widget->toolTip();

@@ -6,14 +6,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCursor>
+#include <QImageWriter>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QtEndian>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -24,8 +28,11 @@ namespace {
 class RecordingDesktop : public kvs::DesktopService {
 public:
     QStringList messages;
+    QList<int> pointers; // the program's pointer shape at each box; -1: none of its own
     int MessageBox(const QString& text, int, const QString&, BoxKind) override {
         messages.append(text);
+        const QCursor* pointer = QApplication::overrideCursor();
+        pointers.append(pointer ? int(pointer->shape()) : -1);
         return kvs::kAnswerOk;
     }
     std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
@@ -497,6 +504,61 @@ private Q_SLOTS:
         QCOMPARE(desktop_->messages, QStringList{QStringLiteral("右")});
         QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(desktop_->messages.last(), QStringLiteral("クリック"));
+    }
+
+    // The setting "マウスカーソル" sets the pointer of every window: by number, by a name of
+    // the pointer table (long names too, before any file of that name), and 0 restores it.
+    void programPointer_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("shape"); // -1: no pointer over the program's own
+        QTest::newRow("number") << u"11"_s << int(Qt::WaitCursor);
+        QTest::newRow("name") << u"「砂時計」"_s << int(Qt::WaitCursor);
+        QTest::newRow("long name") << u"「テキスト選択」"_s << int(Qt::IBeamCursor);
+        QTest::newRow("full-width number") << u"「２」"_s << int(Qt::CrossCursor);
+        QTest::newRow("standard") << u"0"_s << -1;
+        QTest::newRow("short unknown text") << u"「あ」"_s << -1;
+    }
+    void programPointer() {
+        QFETCH(QString, value);
+        QFETCH(int, shape);
+        Run(u"マウスカーソル＝「砂時計」\nマウスカーソル＝0\nマウスカーソル＝"_s + value +
+            u"\n「」を表示\n"_s);
+        QCOMPARE(desktop_->pointers.last(), shape);
+        // The end of the run gives the standard pointer back.
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A cursor file becomes the pointer with its hot spot; a file that cannot be read
+    // leaves the pointer as it was.
+    void programPointerFromCursorFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"pointer.cur"_s);
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QImageWriter writer(path, "ico");
+        QVERIFY(writer.write(image));
+        writer.device()->close();
+        // The same file as a cursor: type 2, hot spot (3, 4) in its first entry.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        qToLittleEndian<quint16>(2, bytes.data() + 2);
+        qToLittleEndian<quint16>(3, bytes.data() + 10);
+        qToLittleEndian<quint16>(4, bytes.data() + 12);
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+        Run(u"マウスカーソル＝11\nマウスカーソル＝「"_s + dir.filePath(u"missing.cur"_s) +
+            u"」\n「」を表示\nマウスカーソル＝「"_s + path + u"」\n「」を表示\n"_s);
+        QCOMPARE(desktop_->pointers, (QList<int>{Qt::WaitCursor, Qt::BitmapCursor}));
+        Run(u"ボタン1を作る\nボタン1のマウスカーソルは、「"_s + path +
+            u"」\nボタン1のマウスカーソルを表示\n"_s);
+        QCOMPARE(Last(), path);
+        QWidget* button = WidgetOf(u"ボタン1"_s);
+        QVERIFY(button);
+        const QCursor pointer = button->cursor();
+        QCOMPARE(pointer.shape(), Qt::BitmapCursor);
+        QCOMPARE(pointer.hotSpot(), QPoint(3, 4));
     }
 };
 

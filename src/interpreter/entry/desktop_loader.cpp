@@ -131,6 +131,9 @@ QString LazyObjects::EventValue(EventField field) {
 void LazyObjects::SetPressedKey(const QString& keyName) {
     With(false, [&](ObjectHost& h) { return h.SetPressedKey(keyName); });
 }
+bool LazyObjects::ApplySetting(WindowSetting setting, const QString& value) {
+    return With(true, [&](ObjectHost& h) { return h.ApplySetting(setting, value); });
+}
 QString LazyObjects::NameOf(quint64 object) {
     return With(false, [&](ObjectHost& h) { return h.NameOf(object); });
 }

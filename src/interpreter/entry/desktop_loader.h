@@ -66,6 +66,7 @@ public:
     bool SendKeys(const QString& keys, const QString& target, bool raw, QString& error) override;
     QString EventValue(EventField field) override;
     void SetPressedKey(const QString& keyName) override;
+    bool ApplySetting(WindowSetting setting, const QString& value) override;
     QString NameOf(quint64 object) override;
     quint64 ResolveName(const QString& text) override;
     void UseHostWindow(quint64 window) override;

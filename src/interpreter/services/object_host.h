@@ -12,6 +12,12 @@ namespace kvs {
 // The data of the last window event that the event functions read.
 enum class EventField { MouseButton, MouseX, MouseY, KeyName, KeyCodeAndShift, DroppedFiles };
 
+// The setting items that act on windows, with the value each one is given:
+// Background: the value text as written (the colour conversion evaluates it);
+// Container: the text naming the object; FontSize: a number; FontName, Pointer: the
+// evaluated value.
+enum class WindowSetting { Background, Container, FontSize, FontName, Pointer };
+
 class ObjectHost {
 public:
     virtual ~ObjectHost() = default;
@@ -115,6 +121,14 @@ public:
         return QString();
     }
     virtual void SetPressedKey(const QString& keyName) { (void)keyName; }
+
+    // Applies a setting item to the current window or container, or, for the pointer, to
+    // the whole program; false when there is nothing to apply it to.
+    virtual bool ApplySetting(WindowSetting setting, const QString& value) {
+        (void)setting;
+        (void)value;
+        return false;
+    }
 
     // The script name of an object by its id; the id of the object a text names (0: none).
     virtual QString NameOf(quint64 object) {

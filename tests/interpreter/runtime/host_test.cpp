@@ -169,4 +169,18 @@ TEST_F(Host, ProgressGoesToTheScriptsProcedure) {
     EXPECT_EQ(desktop.boxes, (QStringList{u"25％"_s, u"100％"_s}));
 }
 
+// "起動時設定" changes the command-line value only in a run from the editor, and a value
+// that cannot be evaluated leaves it, without a message.
+TEST_F(Host, CommandLineValueIsSetOnlyFromTheEditor) {
+    const QString script = u"起動時設定は、「新」＆「値」\n「［起動時設定］」を表示\n"
+                           u"起動時設定は、ない関数（1）\n「［起動時設定］」を表示\n"_s;
+    kvs.Run(script, 0, QString(), false);
+    EXPECT_EQ(desktop.boxes, (QStringList{QString(), QString()}));
+    desktop.boxes.clear();
+    kvs.SetDebugObj(&host);
+    kvs.Run(script, 0, QString(), false);
+    EXPECT_EQ(desktop.boxes, (QStringList{u"新値"_s, u"新値"_s}));
+    EXPECT_TRUE(host.events.filter(u"エラー"_s).isEmpty());
+}
+
 } // namespace
