@@ -348,7 +348,7 @@ int WeekdayNumber(const QDate& date) {
 QString WeekdayName(int weekday, bool shortName) {
     static constexpr std::u16string_view kNames = u"日月火水木金土";
     if (weekday < 1 || weekday > 7) return QString();
-    const QString name(QChar(kNames[size_t(weekday - 1)]));
+    const QString name = QChar(kNames[size_t(weekday - 1)]);
     return shortName ? name : name + u"曜日"_s;
 }
 
