@@ -302,7 +302,7 @@ TEST_F(FileVerbs, SaveAsCsvQuotesTextAndReadsBack) {
     EXPECT_EQ(Value(u"開け（「t.CSV」）"_s), u"名前,1\r\nx{**}\"y\",2.5"_s);
 }
 
-// A failed write leaves what was there and reports the Part's error.
+// A failed write leaves what was there and reports the write error.
 TEST_F(FileVerbs, FailedSaveKeepsTheOldFileAndReports) {
     MakeTree(work, {u"old.txt=kept"_s, u"adir/"_s});
     Run(u"「new」を「no/such/old.txt」に保存"_s);
