@@ -10,6 +10,7 @@
 #include "resources/window_kinds.h"
 #include "runtime/kvs.h"
 #include "text/brackets.h"
+#include "text/list_values.h"
 #include "text/numerics.h"
 #include "text/text_width.h"
 
@@ -17,7 +18,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -26,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStorageInfo>
 #include <QSystemTrayIcon>
@@ -1008,6 +1012,29 @@ QString ObjectLayer::EventValue(EventField field) {
         return event_.droppedFiles;
     }
     return QString();
+}
+
+QString ObjectLayer::ScreenValue(ScreenFact fact) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (fact == ScreenFact::Fonts) {
+        QStringList fonts = QFontDatabase::families();
+        fonts.removeIf([](const QString& name) { return name.startsWith(u'@'); });
+        return JoinAsList(fonts);
+    }
+    if (!screen) return QStringLiteral("0");
+    switch (fact) {
+    case ScreenFact::Width:
+        return QString::number(screen->size().width());
+    case ScreenFact::Height:
+        return QString::number(screen->size().height());
+    case ScreenFact::MouseX:
+        return QString::number(QCursor::pos(screen).x());
+    case ScreenFact::MouseY:
+        return QString::number(QCursor::pos(screen).y());
+    case ScreenFact::Fonts:
+        break;
+    }
+    return QStringLiteral("0");
 }
 
 void ObjectLayer::SetPressedKey(const QString& keyName) {

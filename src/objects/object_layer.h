@@ -145,6 +145,7 @@ public:
     bool SendKeys(const QString& keys, const QString& target, bool raw, QString& error) override;
     QString EventValue(EventField field) override;
     void SetPressedKey(const QString& keyName) override;
+    QString ScreenValue(ScreenFact fact) override;
     bool ApplySetting(WindowSetting setting, const QString& value) override;
     void ResetObjectState() override;
     void Collect() override;

@@ -12,6 +12,9 @@ namespace kvs {
 // The data of the last window event that the event functions read.
 enum class EventField { MouseButton, MouseX, MouseY, KeyName, KeyCodeAndShift, DroppedFiles };
 
+// Facts about the screen. Without a screen the numbers are 0 and the font list is empty.
+enum class ScreenFact { Width, Height, MouseX, MouseY, Fonts };
+
 // The setting items that act on windows, with the value each one is given:
 // Background: the value text as written (the colour conversion evaluates it);
 // Container: the text naming the object; FontSize: a number; FontName, Pointer: the
@@ -121,6 +124,11 @@ public:
         return QString();
     }
     virtual void SetPressedKey(const QString& keyName) { (void)keyName; }
+
+    // A fact about the screen: a number, or for the fonts a list text.
+    virtual QString ScreenValue(ScreenFact fact) {
+        return fact == ScreenFact::Fonts ? QString() : QStringLiteral("0");
+    }
 
     // Applies a setting item to the current window or container, or, for the pointer, to
     // the whole program; false when there is nothing to apply it to.
