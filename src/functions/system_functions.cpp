@@ -146,6 +146,24 @@ void FnActiveWindowTitle(QString& result, const QString&, Kvs& kvs, const EntryD
     result = kvs.System().ActiveWindowTitle();
 }
 
+// "キー状態" (key, modifiers), both as written: whether the key is down with every modifier
+// named ("コントロール", "シフト", "オルト", joined by "＋"). A one-character key is the
+// code of that character in upper case, any other text a key number.
+void FnKeyState(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
+    const QStringList raw = kvs.SplitCallArguments(args, false);
+    const QString key = TrimBlanks(raw.value(0));
+    const QString modifiers = raw.value(1);
+    const double number =
+        key.size() == 1 ? double(key.at(0).toUpper().unicode()) : num::ToNumber(key);
+    bool down = number >= 1 && number <= 255;
+    ObjectHost& host = kvs.Objects();
+    if (down) down = host.KeyDown(int(number));
+    if (down && modifiers.contains(u"コントロール")) down = host.KeyDown(17);
+    if (down && modifiers.contains(u"シフト")) down = host.KeyDown(16);
+    if (down && modifiers.contains(u"オルト")) down = host.KeyDown(18);
+    result = down ? u"1"_s : u"0"_s;
+}
+
 // A fact about the screen.
 template <ScreenFact Fact>
 void FnScreen(QString& result, const QString&, Kvs& kvs, const EntryData&) {
@@ -170,6 +188,7 @@ constexpr FunctionRow kSystemRows[] = {
     {u"エラー番号", 0, u"", FnErrorNumber},
     {u"エラーファイル", 0, u"", FnErrorFile},
     {u"エラー行", 0, u"", FnErrorLine},
+    {u"キー状態", 1, u"", FnKeyState},
     {u"起動中", 0, u"", FnAnotherCopy},
     {u"起動中プログラム一覧", 0, u"", FnRunningPrograms},
     {u"アクティブウィンドウの名前", 0, u"", FnActiveWindowTitle},

@@ -1037,6 +1037,28 @@ QString ObjectLayer::ScreenValue(ScreenFact fact) {
     return QStringLiteral("0");
 }
 
+bool ObjectLayer::KeyDown(int virtualKey) {
+    if (const std::optional<bool> down = X11KeyDown(virtualKey)) return *down;
+    // Without an X display only what Qt knows of the program's own input is left: the
+    // modifier keys and the mouse buttons.
+    switch (virtualKey) {
+    case 1:
+        return QGuiApplication::mouseButtons() & Qt::LeftButton;
+    case 2:
+        return QGuiApplication::mouseButtons() & Qt::RightButton;
+    case 4:
+        return QGuiApplication::mouseButtons() & Qt::MiddleButton;
+    case 16:
+        return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    case 17:
+        return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    case 18:
+        return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+    default:
+        return false;
+    }
+}
+
 void ObjectLayer::SetPressedKey(const QString& keyName) {
     int code = event_.keyCode;
     int shift = 0;

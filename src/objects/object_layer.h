@@ -146,6 +146,7 @@ public:
     QString EventValue(EventField field) override;
     void SetPressedKey(const QString& keyName) override;
     QString ScreenValue(ScreenFact fact) override;
+    bool KeyDown(int virtualKey) override;
     bool ApplySetting(WindowSetting setting, const QString& value) override;
     void ResetObjectState() override;
     void Collect() override;

@@ -135,6 +135,9 @@ QString LazyObjects::ScreenValue(ScreenFact fact) {
     // The screen is known only to the desktop: it opens for the question.
     return With(true, [&](ObjectHost& h) { return h.ScreenValue(fact); });
 }
+bool LazyObjects::KeyDown(int virtualKey) {
+    return With(true, [&](ObjectHost& h) { return h.KeyDown(virtualKey); });
+}
 bool LazyObjects::ApplySetting(WindowSetting setting, const QString& value) {
     return With(true, [&](ObjectHost& h) { return h.ApplySetting(setting, value); });
 }

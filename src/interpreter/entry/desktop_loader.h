@@ -67,6 +67,7 @@ public:
     QString EventValue(EventField field) override;
     void SetPressedKey(const QString& keyName) override;
     QString ScreenValue(ScreenFact fact) override;
+    bool KeyDown(int virtualKey) override;
     bool ApplySetting(WindowSetting setting, const QString& value) override;
     QString NameOf(quint64 object) override;
     quint64 ResolveName(const QString& text) override;

@@ -129,6 +129,12 @@ public:
     virtual QString ScreenValue(ScreenFact fact) {
         return fact == ScreenFact::Fonts ? QString() : QStringLiteral("0");
     }
+    // Whether the key of a virtual-key code (Shift 16, Ctrl 17, Alt 18; mouse buttons 1, 2,
+    // 4) is down now. Without a keyboard no key is down.
+    virtual bool KeyDown(int virtualKey) {
+        (void)virtualKey;
+        return false;
+    }
 
     // Applies a setting item to the current window or container, or, for the pointer, to
     // the whole program; false when there is nothing to apply it to.
