@@ -60,7 +60,7 @@ QStringList DesktopSystem::WindowTitles() {
 
 QString DesktopSystem::ActiveWindowTitle() {
     QString title;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) && !OwnWindowsOnX11()) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (const QWidget* active = QApplication::activeWindow()) title = active->windowTitle();
     }
     if (title.isEmpty()) title = X11ActiveWindowTitle();

@@ -63,10 +63,27 @@ QString X11ActiveWindowTitle() {
     if (!display) return {};
     Display* d = display.get();
     const QuietErrors quiet;
+    const Window root = DefaultRootWindow(d);
     const std::vector<unsigned long> active =
-        x11::LongProperty(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW);
-    if (active.empty() || active.front() == 0) return {};
-    return x11::WindowTitle(d, Window(active.front()));
+        x11::LongProperty(d, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    if (!active.empty())
+        return active.front() ? x11::WindowTitle(d, Window(active.front())) : QString();
+    // Without a window manager: the window with the keyboard focus, or the top-level window
+    // that holds it.
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    while (focus != 0 && focus != PointerRoot && focus != root) {
+        const QString title = x11::WindowTitle(d, focus);
+        if (!title.isEmpty()) return title;
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, focus, &rootReturn, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        focus = parent;
+    }
+    return {};
 }
 
 bool CloseX11WindowTitled(const QString& title) {

@@ -15,8 +15,9 @@ bool CloseX11WindowTitled(const QString& title);
 // owned by another window (WM_TRANSIENT_FOR), empty titles left out; empty without a display.
 QStringList X11WindowTitles();
 
-// The title of the window the window manager calls active (_NET_ACTIVE_WINDOW); empty
-// without a display or an active window.
+// The title of the window the window manager calls active (_NET_ACTIVE_WINDOW), or without
+// a window manager of the window with the keyboard focus; empty without a display or an
+// active window.
 QString X11ActiveWindowTitle();
 
 } // namespace kvs
