@@ -164,6 +164,11 @@ void FnKeyState(QString& result, const QString& args, Kvs& kvs, const EntryData&
     result = down ? u"1"_s : u"0"_s;
 }
 
+// "マウスカーソル": the current window's mouse pointer number.
+void FnWindowPointer(QString& result, const QString&, Kvs& kvs, const EntryData&) {
+    result = QString::number(kvs.Objects().WindowPointer());
+}
+
 // A fact about the screen.
 template <ScreenFact Fact>
 void FnScreen(QString& result, const QString&, Kvs& kvs, const EntryData&) {
@@ -189,6 +194,7 @@ constexpr FunctionRow kSystemRows[] = {
     {u"エラーファイル", 0, u"", FnErrorFile},
     {u"エラー行", 0, u"", FnErrorLine},
     {u"キー状態", 1, u"", FnKeyState},
+    {u"マウスカーソル", 0, u"", FnWindowPointer},
     {u"起動中", 0, u"", FnAnotherCopy},
     {u"起動中プログラム一覧", 0, u"", FnRunningPrograms},
     {u"アクティブウィンドウの名前", 0, u"", FnActiveWindowTitle},

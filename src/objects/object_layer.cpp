@@ -1037,6 +1037,12 @@ QString ObjectLayer::ScreenValue(ScreenFact fact) {
     return QStringLiteral("0");
 }
 
+int ObjectLayer::WindowPointer() {
+    const KvsWindow* window = CurrentWindow();
+    const ScriptObject* object = window ? Find(window->Id()) : nullptr;
+    return object ? object->cursorNumber : 0;
+}
+
 bool ObjectLayer::KeyDown(int virtualKey) {
     if (const std::optional<bool> down = X11KeyDown(virtualKey)) return *down;
     // Without an X display only what Qt knows of the program's own input is left: the

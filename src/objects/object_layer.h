@@ -147,6 +147,7 @@ public:
     void SetPressedKey(const QString& keyName) override;
     QString ScreenValue(ScreenFact fact) override;
     bool KeyDown(int virtualKey) override;
+    int WindowPointer() override;
     bool ApplySetting(WindowSetting setting, const QString& value) override;
     void ResetObjectState() override;
     void Collect() override;

@@ -138,6 +138,9 @@ QString LazyObjects::ScreenValue(ScreenFact fact) {
 bool LazyObjects::KeyDown(int virtualKey) {
     return With(true, [&](ObjectHost& h) { return h.KeyDown(virtualKey); });
 }
+int LazyObjects::WindowPointer() {
+    return With(false, [&](ObjectHost& h) { return h.WindowPointer(); });
+}
 bool LazyObjects::ApplySetting(WindowSetting setting, const QString& value) {
     return With(true, [&](ObjectHost& h) { return h.ApplySetting(setting, value); });
 }

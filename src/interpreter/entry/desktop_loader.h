@@ -68,6 +68,7 @@ public:
     void SetPressedKey(const QString& keyName) override;
     QString ScreenValue(ScreenFact fact) override;
     bool KeyDown(int virtualKey) override;
+    int WindowPointer() override;
     bool ApplySetting(WindowSetting setting, const QString& value) override;
     QString NameOf(quint64 object) override;
     quint64 ResolveName(const QString& text) override;

@@ -129,6 +129,8 @@ public:
     virtual QString ScreenValue(ScreenFact fact) {
         return fact == ScreenFact::Fonts ? QString() : QStringLiteral("0");
     }
+    // The mouse pointer number of the current window; 0 (the standard pointer) without one.
+    virtual int WindowPointer() { return 0; }
     // Whether the key of a virtual-key code (Shift 16, Ctrl 17, Alt 18; mouse buttons 1, 2,
     // 4) is down now. Without a keyboard no key is down.
     virtual bool KeyDown(int virtualKey) {
