@@ -169,6 +169,11 @@ void FnWindowPointer(QString& result, const QString&, Kvs& kvs, const EntryData&
     result = QString::number(kvs.Objects().WindowPointer());
 }
 
+// "場所": the position of the current container.
+void FnContainerPosition(QString& result, const QString&, Kvs& kvs, const EntryData&) {
+    result = kvs.Objects().ContainerPosition();
+}
+
 // A fact about the screen.
 template <ScreenFact Fact>
 void FnScreen(QString& result, const QString&, Kvs& kvs, const EntryData&) {
@@ -203,6 +208,7 @@ constexpr FunctionRow kSystemRows[] = {
     {u"画面のマウスの横", 0, u"", FnScreen<ScreenFact::MouseX>},
     {u"画面のマウスの縦", 0, u"", FnScreen<ScreenFact::MouseY>},
     {u"フォント一覧", 0, u"", FnScreen<ScreenFact::Fonts>},
+    {u"場所", 0, u"", FnContainerPosition},
 };
 // clang-format on
 

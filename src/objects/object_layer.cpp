@@ -1037,6 +1037,16 @@ QString ObjectLayer::ScreenValue(ScreenFact fact) {
     return QStringLiteral("0");
 }
 
+QString ObjectLayer::ContainerPosition() {
+    const quint64 container = CurrentContainer();
+    // The main window has no script name of its own.
+    const QString name =
+        container == mainWindowId_ ? QStringLiteral("ウィンドウ0") : NameOf(container);
+    QString position;
+    if (name.isEmpty() || !GetProperty(name + QStringLiteral("の位置"), position)) return QString();
+    return position;
+}
+
 int ObjectLayer::WindowPointer() {
     const KvsWindow* window = CurrentWindow();
     const ScriptObject* object = window ? Find(window->Id()) : nullptr;

@@ -148,6 +148,7 @@ public:
     QString ScreenValue(ScreenFact fact) override;
     bool KeyDown(int virtualKey) override;
     int WindowPointer() override;
+    QString ContainerPosition() override;
     bool ApplySetting(WindowSetting setting, const QString& value) override;
     void ResetObjectState() override;
     void Collect() override;

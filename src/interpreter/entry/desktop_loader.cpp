@@ -141,6 +141,10 @@ bool LazyObjects::KeyDown(int virtualKey) {
 int LazyObjects::WindowPointer() {
     return With(false, [&](ObjectHost& h) { return h.WindowPointer(); });
 }
+QString LazyObjects::ContainerPosition() {
+    // The main window is there as soon as the desktop is.
+    return With(true, [&](ObjectHost& h) { return h.ContainerPosition(); });
+}
 bool LazyObjects::ApplySetting(WindowSetting setting, const QString& value) {
     return With(true, [&](ObjectHost& h) { return h.ApplySetting(setting, value); });
 }

@@ -69,6 +69,7 @@ public:
     QString ScreenValue(ScreenFact fact) override;
     bool KeyDown(int virtualKey) override;
     int WindowPointer() override;
+    QString ContainerPosition() override;
     bool ApplySetting(WindowSetting setting, const QString& value) override;
     QString NameOf(quint64 object) override;
     quint64 ResolveName(const QString& text) override;

@@ -129,6 +129,9 @@ public:
     virtual QString ScreenValue(ScreenFact fact) {
         return fact == ScreenFact::Fonts ? QString() : QStringLiteral("0");
     }
+    // The position ("left,top", as the property "位置" gives it) of the current container,
+    // where drawing and new controls go; empty without one.
+    virtual QString ContainerPosition() { return QString(); }
     // The mouse pointer number of the current window; 0 (the standard pointer) without one.
     virtual int WindowPointer() { return 0; }
     // Whether the key of a virtual-key code (Shift 16, Ctrl 17, Alt 18; mouse buttons 1, 2,
