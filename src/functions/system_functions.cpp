@@ -3,9 +3,9 @@
 // system's version, environment variables, the command line, the last error, whether
 // another copy runs, and what the screen and the desktop show.
 //
-// The screen's facts come from the desktop side. Without a display the screen's size and
-// the mouse position are 0, and the font list, the window list and the active window's
-// title are empty.
+// The screen's facts come from the desktop side. Without a display the screen's size, the
+// mouse position, the mouse pointer number and every key state are 0, and the font list,
+// the window list, the active window's title and the container's position are empty.
 //
 // The system's version is that of the system the language was made for, which this one
 // stands in for: version 10.0, build 19045, of the kind "Windows NT".
