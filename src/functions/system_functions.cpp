@@ -1,11 +1,16 @@
-// The functions that tell about the interpreter, the running script and the system without
-// a screen: the version and the program file's date, the run mode, the title, the
-// clipboard's text, the system's version, environment variables, the command line and
-// the last error.
+// The functions that tell about the interpreter, the running script and the system: the
+// version and the program file's date, the run mode, the title, the clipboard's text, the
+// system's version, environment variables, the command line, the last error, whether
+// another copy runs, and what the screen and the desktop show.
+//
+// The screen's facts come from the desktop side. Without a display the screen's size, the
+// mouse position, the mouse pointer number and every key state are 0, and the font list,
+// the window list, the active window's title and the container's position are empty.
 //
 // The system's version is that of the system the language was made for, which this one
 // stands in for: version 10.0, build 19045, of the kind "Windows NT".
 #include "functions/function_handlers.h"
+#include "services/single_copy.h"
 #include "text/dates.h"
 #include "text/list_values.h"
 #include "text/numerics.h"
@@ -126,6 +131,55 @@ void FnErrorLine(QString& result, const QString&, Kvs& kvs, const EntryData&) {
     result = QString::number(kvs.Error.Line);
 }
 
+// "起動中": whether another copy of the program runs, or the host says the program starts up.
+void FnAnotherCopy(QString& result, const QString&, Kvs& kvs, const EntryData&) {
+    result = kvs.StartingUp || AnotherCopyRunning() ? u"1"_s : u"0"_s;
+}
+
+// "起動中プログラム一覧": the titles of the programs' main windows.
+void FnRunningPrograms(QString& result, const QString&, Kvs& kvs, const EntryData&) {
+    if (!kvs.CheckProtection(2)) return;
+    result = JoinAsList(kvs.System().WindowTitles());
+}
+
+void FnActiveWindowTitle(QString& result, const QString&, Kvs& kvs, const EntryData&) {
+    result = kvs.System().ActiveWindowTitle();
+}
+
+// "キー状態" (key, modifiers), both as written: whether the key is down with every modifier
+// named ("コントロール", "シフト", "オルト", joined by "＋"). A one-character key is the
+// code of that character in upper case, any other text a key number.
+void FnKeyState(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
+    const QStringList raw = kvs.SplitCallArguments(args, false);
+    const QString key = TrimBlanks(raw.value(0));
+    const QString modifiers = raw.value(1);
+    const double number =
+        key.size() == 1 ? double(key.at(0).toUpper().unicode()) : num::ToNumber(key);
+    bool down = number >= 1 && number <= 255;
+    ObjectHost& host = kvs.Objects();
+    if (down) down = host.KeyDown(int(number));
+    if (down && modifiers.contains(u"コントロール")) down = host.KeyDown(17);
+    if (down && modifiers.contains(u"シフト")) down = host.KeyDown(16);
+    if (down && modifiers.contains(u"オルト")) down = host.KeyDown(18);
+    result = down ? u"1"_s : u"0"_s;
+}
+
+// "マウスカーソル": the current window's mouse pointer number.
+void FnWindowPointer(QString& result, const QString&, Kvs& kvs, const EntryData&) {
+    result = QString::number(kvs.Objects().WindowPointer());
+}
+
+// "場所": the position of the current container.
+void FnContainerPosition(QString& result, const QString&, Kvs& kvs, const EntryData&) {
+    result = kvs.Objects().ContainerPosition();
+}
+
+// A fact about the screen.
+template <ScreenFact Fact>
+void FnScreen(QString& result, const QString&, Kvs& kvs, const EntryData&) {
+    result = kvs.Objects().ScreenValue(Fact);
+}
+
 // clang-format off
 constexpr FunctionRow kSystemRows[] = {
     {u"Kavunoのバージョン,Kvsのバージョン", 0, u"", FnVersion},
@@ -144,6 +198,17 @@ constexpr FunctionRow kSystemRows[] = {
     {u"エラー番号", 0, u"", FnErrorNumber},
     {u"エラーファイル", 0, u"", FnErrorFile},
     {u"エラー行", 0, u"", FnErrorLine},
+    {u"キー状態", 1, u"", FnKeyState},
+    {u"マウスカーソル", 0, u"", FnWindowPointer},
+    {u"起動中", 0, u"", FnAnotherCopy},
+    {u"起動中プログラム一覧", 0, u"", FnRunningPrograms},
+    {u"アクティブウィンドウの名前", 0, u"", FnActiveWindowTitle},
+    {u"画面の幅", 0, u"", FnScreen<ScreenFact::Width>},
+    {u"画面の高さ", 0, u"", FnScreen<ScreenFact::Height>},
+    {u"画面のマウスの横", 0, u"", FnScreen<ScreenFact::MouseX>},
+    {u"画面のマウスの縦", 0, u"", FnScreen<ScreenFact::MouseY>},
+    {u"フォント一覧", 0, u"", FnScreen<ScreenFact::Fonts>},
+    {u"場所", 0, u"", FnContainerPosition},
 };
 // clang-format on
 

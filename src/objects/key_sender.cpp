@@ -531,6 +531,40 @@ std::vector<std::optional<unsigned char>> Cp932LowBytes(const QString& text, QSt
 
 } // namespace
 
+std::optional<bool> X11KeyDown(int virtualKey) {
+    const DisplayPtr display = OpenDisplay(nullptr);
+    if (!display) return std::nullopt;
+    Display* d = display.get();
+    const QuietXErrors quiet;
+    if (virtualKey == 1 || virtualKey == 2 || virtualKey == 4) {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rootX, &rootY, &x, &y, &mask))
+            return false;
+        const unsigned int button = virtualKey == 1   ? Button1Mask
+                                    : virtualKey == 2 ? Button3Mask
+                                                      : Button2Mask;
+        return (mask & button) != 0;
+    }
+    char keys[32] = {};
+    XQueryKeymap(d, keys);
+    const auto down = [&](KeySym sym) {
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
+        return code != 0 && (keys[code / 8] >> (code % 8) & 1) != 0;
+    };
+    switch (virtualKey) {
+    case 16:
+        return down(XK_Shift_L) || down(XK_Shift_R);
+    case 17:
+        return down(XK_Control_L) || down(XK_Control_R);
+    case 18:
+        return down(XK_Alt_L) || down(XK_Alt_R) || down(XK_Meta_L) || down(XK_Meta_R);
+    default:
+        return down(KeySymOfVirtualKey(virtualKey));
+    }
+}
+
 bool ActivateX11Window(const QString& target, QString* error) {
     const DisplayPtr display = OpenDisplay(error);
     if (!display) return false;

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace kvs {
 
 // Brings the window named by `target` to the front: a numeric text is a process id (the
@@ -26,5 +28,10 @@ bool SendKeysX11(const QString& keys, QString* error);
 // whose key is pressed and released with no modifier added, then a 50 ms pause. Characters
 // CP932 lacks and codes with no key are skipped. False with *error when there is no X display.
 bool SendRawKeysX11(const QString& keys, QString* error);
+
+// Whether the key of a virtual-key code is down on the X display (1, 2 and 4: the left,
+// right and middle mouse buttons; 16, 17, 18: either Shift, Ctrl or Alt key). Empty when
+// there is no X display.
+std::optional<bool> X11KeyDown(int virtualKey);
 
 } // namespace kvs

@@ -10,6 +10,7 @@
 #include "resources/window_kinds.h"
 #include "runtime/kvs.h"
 #include "text/brackets.h"
+#include "text/list_values.h"
 #include "text/numerics.h"
 #include "text/text_width.h"
 
@@ -17,7 +18,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -26,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStorageInfo>
 #include <QSystemTrayIcon>
@@ -1008,6 +1012,67 @@ QString ObjectLayer::EventValue(EventField field) {
         return event_.droppedFiles;
     }
     return QString();
+}
+
+QString ObjectLayer::ScreenValue(ScreenFact fact) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (fact == ScreenFact::Fonts) {
+        QStringList fonts = QFontDatabase::families();
+        fonts.removeIf([](const QString& name) { return name.startsWith(u'@'); });
+        return JoinAsList(fonts);
+    }
+    if (!screen) return QStringLiteral("0");
+    switch (fact) {
+    case ScreenFact::Width:
+        return QString::number(screen->size().width());
+    case ScreenFact::Height:
+        return QString::number(screen->size().height());
+    case ScreenFact::MouseX:
+        return QString::number(QCursor::pos(screen).x());
+    case ScreenFact::MouseY:
+        return QString::number(QCursor::pos(screen).y());
+    case ScreenFact::Fonts:
+        break;
+    }
+    return QStringLiteral("0");
+}
+
+QString ObjectLayer::ContainerPosition() {
+    const quint64 container = CurrentContainer();
+    // The main window has no script name of its own.
+    const QString name =
+        container == mainWindowId_ ? QStringLiteral("ウィンドウ0") : NameOf(container);
+    QString position;
+    if (name.isEmpty() || !GetProperty(name + QStringLiteral("の位置"), position)) return QString();
+    return position;
+}
+
+int ObjectLayer::WindowPointer() {
+    const KvsWindow* window = CurrentWindow();
+    const ScriptObject* object = window ? Find(window->Id()) : nullptr;
+    return object ? object->cursorNumber : 0;
+}
+
+bool ObjectLayer::KeyDown(int virtualKey) {
+    if (const std::optional<bool> down = X11KeyDown(virtualKey)) return *down;
+    // Without an X display only what Qt knows of the program's own input is left: the
+    // modifier keys and the mouse buttons.
+    switch (virtualKey) {
+    case 1:
+        return QGuiApplication::mouseButtons() & Qt::LeftButton;
+    case 2:
+        return QGuiApplication::mouseButtons() & Qt::RightButton;
+    case 4:
+        return QGuiApplication::mouseButtons() & Qt::MiddleButton;
+    case 16:
+        return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    case 17:
+        return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    case 18:
+        return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+    default:
+        return false;
+    }
 }
 
 void ObjectLayer::SetPressedKey(const QString& keyName) {

@@ -145,6 +145,10 @@ public:
     bool SendKeys(const QString& keys, const QString& target, bool raw, QString& error) override;
     QString EventValue(EventField field) override;
     void SetPressedKey(const QString& keyName) override;
+    QString ScreenValue(ScreenFact fact) override;
+    bool KeyDown(int virtualKey) override;
+    int WindowPointer() override;
+    QString ContainerPosition() override;
     bool ApplySetting(WindowSetting setting, const QString& value) override;
     void ResetObjectState() override;
     void Collect() override;

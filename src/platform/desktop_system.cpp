@@ -33,4 +33,39 @@ bool DesktopSystem::CloseWindowTitled(const QString& title) {
     return CloseX11WindowTitled(title);
 }
 
+namespace {
+
+// Whether the program's own windows are windows of the X display (and so listed there).
+bool OwnWindowsOnX11() {
+    return QGuiApplication::platformName() == u"xcb";
+}
+
+} // namespace
+
+QStringList DesktopSystem::WindowTitles() {
+    QStringList titles;
+    const bool ownWindows = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (ownWindows && !OwnWindowsOnX11()) {
+        const auto widgets = QApplication::topLevelWidgets();
+        for (const QWidget* w : widgets) {
+            // Dialogs and tool windows have an owner; a window without a parent has none.
+            if (w->isVisible() && !w->parentWidget() && !w->windowTitle().isEmpty() &&
+                (w->windowType() == Qt::Window || w->windowType() == Qt::Widget))
+                titles.append(w->windowTitle());
+        }
+    }
+    titles += X11WindowTitles();
+    return titles;
+}
+
+QString DesktopSystem::ActiveWindowTitle() {
+    QString title;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (const QWidget* active = QApplication::activeWindow()) title = active->windowTitle();
+    }
+    if (title.isEmpty()) title = X11ActiveWindowTitle();
+    // The system's answer holds at most 255 characters.
+    return title.left(255);
+}
+
 } // namespace kvs

@@ -10,6 +10,11 @@ class DesktopSystem : public SystemService {
 public:
     bool PowerOff() override;
     bool CloseWindowTitled(const QString& title) override;
+    // The program's own windows where the X display does not show them (Qt's offscreen
+    // platform), then the display's.
+    QStringList WindowTitles() override;
+    // The program's own active window, else the display's.
+    QString ActiveWindowTitle() override;
 };
 
 } // namespace kvs

@@ -4,6 +4,8 @@
 
 #include "support/qt_printers.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +46,57 @@ TEST(SystemFunctions, PasteGivesTheClipboardText) {
     Interpreter kvs{Services{.Clip = &clipboard}};
     clipboard.SetText(u"貼る文"_s);
     EXPECT_EQ(kvs.EvaluateValue(u"貼り付け"_s), u"貼る文"_s);
+}
+
+// A keyboard on which the keys of a set are down.
+class HeldKeys : public ObjectHost {
+public:
+    explicit HeldKeys(std::initializer_list<int> keys) : keys_(keys) {}
+    bool KeyDown(int virtualKey) override { return keys_.contains(virtualKey); }
+
+private:
+    QSet<int> keys_;
+};
+
+// A one-character key is its upper-case character's code, anything else a key number; the
+// key and every named modifier must be down.
+TEST(SystemFunctions, KeyStateAsksForTheKeyAndEveryModifier) {
+    struct Case {
+        QString call;
+        QString down;
+    };
+    HeldKeys held{65, 13, 17, 16};
+    Interpreter kvs{Services{.Objects = &held}};
+    const Case cases[] = {
+        {u"キー状態（A）"_s, u"1"_s},
+        {u"キー状態（a）"_s, u"1"_s},
+        {u"キー状態（B）"_s, u"0"_s},
+        {u"キー状態（65）"_s, u"1"_s},
+        {u"キー状態（13）"_s, u"1"_s},
+        {u"キー状態（ 13 ）"_s, u"1"_s},
+        {u"キー状態（14）"_s, u"0"_s},
+        {u"キー状態（A,コントロール）"_s, u"1"_s},
+        {u"キー状態（A,コントロール＋シフト）"_s, u"1"_s},
+        {u"キー状態（A,コントロール＋オルト）"_s, u"0"_s},
+        {u"キー状態（B,シフト）"_s, u"0"_s},
+        {u"キー状態（0）"_s, u"0"_s},
+        {u"キー状態（321）"_s, u"0"_s},
+        {u"キー状態（）"_s, u"0"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvs.EvaluateValue(c.call), c.down) << c.call.toStdString();
+}
+
+// The running programs are a list of window titles; titles with commas stay one element.
+TEST(SystemFunctions, RunningProgramsListTheWindowTitles) {
+    struct Windows : SystemService {
+        QStringList WindowTitles() override { return {u"メモ帳"_s, u"a,b"_s}; }
+        QString ActiveWindowTitle() override { return u"メモ帳"_s; }
+    } windows;
+    Interpreter kvs{Services{.System = &windows}};
+    const QString list = kvs.EvaluateValue(u"起動中プログラム一覧"_s);
+    EXPECT_EQ(kvs.EvaluateValue(u"配列数（「%1」）"_s.arg(list)), u"2"_s);
+    EXPECT_EQ(kvs.EvaluateValue(u"アクティブウィンドウの名前"_s), u"メモ帳"_s);
 }
 
 } // namespace

@@ -131,6 +131,20 @@ QString LazyObjects::EventValue(EventField field) {
 void LazyObjects::SetPressedKey(const QString& keyName) {
     With(false, [&](ObjectHost& h) { return h.SetPressedKey(keyName); });
 }
+QString LazyObjects::ScreenValue(ScreenFact fact) {
+    // The screen is known only to the desktop: it opens for the question.
+    return With(true, [&](ObjectHost& h) { return h.ScreenValue(fact); });
+}
+bool LazyObjects::KeyDown(int virtualKey) {
+    return With(true, [&](ObjectHost& h) { return h.KeyDown(virtualKey); });
+}
+int LazyObjects::WindowPointer() {
+    return With(false, [&](ObjectHost& h) { return h.WindowPointer(); });
+}
+QString LazyObjects::ContainerPosition() {
+    // The main window is there as soon as the desktop is.
+    return With(true, [&](ObjectHost& h) { return h.ContainerPosition(); });
+}
 bool LazyObjects::ApplySetting(WindowSetting setting, const QString& value) {
     return With(true, [&](ObjectHost& h) { return h.ApplySetting(setting, value); });
 }
@@ -164,6 +178,16 @@ bool TerminalSystem::PowerOff() {
 bool TerminalSystem::CloseWindowTitled(const QString& title) {
     SystemService* system = module_.System();
     return system && system->CloseWindowTitled(title);
+}
+
+QStringList TerminalSystem::WindowTitles() {
+    SystemService* system = module_.System();
+    return system ? system->WindowTitles() : QStringList();
+}
+
+QString TerminalSystem::ActiveWindowTitle() {
+    SystemService* system = module_.System();
+    return system ? system->ActiveWindowTitle() : QString();
 }
 
 } // namespace kvs

@@ -66,6 +66,10 @@ public:
     bool SendKeys(const QString& keys, const QString& target, bool raw, QString& error) override;
     QString EventValue(EventField field) override;
     void SetPressedKey(const QString& keyName) override;
+    QString ScreenValue(ScreenFact fact) override;
+    bool KeyDown(int virtualKey) override;
+    int WindowPointer() override;
+    QString ContainerPosition() override;
     bool ApplySetting(WindowSetting setting, const QString& value) override;
     QString NameOf(quint64 object) override;
     quint64 ResolveName(const QString& text) override;
@@ -105,6 +109,8 @@ public:
     explicit TerminalSystem(DesktopModule& module) : module_(module) {}
     bool PowerOff() override;
     bool CloseWindowTitled(const QString& title) override;
+    QStringList WindowTitles() override;
+    QString ActiveWindowTitle() override;
 
 private:
     DesktopModule& module_;

@@ -5,6 +5,7 @@
 #include "resources/messages.h"
 #include "runtime/protection.h"
 #include "services/console_desktop.h"
+#include "services/single_copy.h"
 #include "standalone/standalone.h"
 
 #include <QCoreApplication>
@@ -81,6 +82,15 @@ void EnsureRuntimeFolder() {
     const QFileInfo info(folder);
     if (info.isDir() && !info.isSymLink() && info.ownerId() == ::geteuid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+}
+
+// What a copy of the program is: the program file with the script it runs (by its full
+// path, so that one script started from two folders is the same program).
+QString CopyIdentity(const QString& programPath, QString script) {
+    if (script.size() >= 2 && script.startsWith(u'"') && script.endsWith(u'"'))
+        script = script.mid(1, script.size() - 2);
+    const QFileInfo file(script);
+    return programPath + u'\n' + (file.exists() ? file.canonicalFilePath() : script);
 }
 
 bool HasDisplay() {
@@ -269,6 +279,7 @@ int main(int argc, char** argv) {
         if (!message.isEmpty())
             desktop->MessageBox(message, kvs::kIconWarning, interpreter.ProgramTitle,
                                 kvs::DesktopService::BoxKind::Message);
+        kvs::ClaimCopyLock(programPath);
         const bool ran = interpreter.RunFile(*script);
         kvs::RemoveExtractedFiles();
         if (!ran) return 1;
@@ -285,6 +296,7 @@ int main(int argc, char** argv) {
             if (commandLine.isEmpty()) return 0;
         }
     }
+    kvs::ClaimCopyLock(CopyIdentity(programPath, commandLine));
     if (!interpreter.RunFile(commandLine)) return 1;
     return interpreter.GetStatus() == kvs::kEndedByUser ? 2 : 0;
 }

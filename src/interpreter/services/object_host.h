@@ -12,6 +12,9 @@ namespace kvs {
 // The data of the last window event that the event functions read.
 enum class EventField { MouseButton, MouseX, MouseY, KeyName, KeyCodeAndShift, DroppedFiles };
 
+// Facts about the screen. Without a screen the numbers are 0 and the font list is empty.
+enum class ScreenFact { Width, Height, MouseX, MouseY, Fonts };
+
 // The setting items that act on windows, with the value each one is given:
 // Background: the value text as written (the colour conversion evaluates it);
 // Container: the text naming the object; FontSize: a number; FontName, Pointer: the
@@ -121,6 +124,22 @@ public:
         return QString();
     }
     virtual void SetPressedKey(const QString& keyName) { (void)keyName; }
+
+    // A fact about the screen: a number, or for the fonts a list text.
+    virtual QString ScreenValue(ScreenFact fact) {
+        return fact == ScreenFact::Fonts ? QString() : QStringLiteral("0");
+    }
+    // The position ("left,top", as the property "位置" gives it) of the current container,
+    // where drawing and new controls go; empty without one.
+    virtual QString ContainerPosition() { return QString(); }
+    // The mouse pointer number of the current window; 0 (the standard pointer) without one.
+    virtual int WindowPointer() { return 0; }
+    // Whether the key of a virtual-key code (Shift 16, Ctrl 17, Alt 18; mouse buttons 1, 2,
+    // 4) is down now. Without a keyboard no key is down.
+    virtual bool KeyDown(int virtualKey) {
+        (void)virtualKey;
+        return false;
+    }
 
     // Applies a setting item to the current window or container, or, for the pointer, to
     // the whole program; false when there is nothing to apply it to.

@@ -1,7 +1,9 @@
-// The narrow interface to the system: powering off and closing other programs' windows.
+// The narrow interface to the system: powering off, other programs' windows. Every
+// default answers as a system without a display: no windows.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kvs {
 
@@ -15,6 +17,11 @@ public:
         (void)title;
         return false;
     }
+    // The titles of the visible top-level windows that no other window owns, empty titles
+    // left out.
+    virtual QStringList WindowTitles() { return {}; }
+    // The title of the window that has the focus; empty when none.
+    virtual QString ActiveWindowTitle() { return {}; }
 };
 
 } // namespace kvs
