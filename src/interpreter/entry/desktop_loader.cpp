@@ -145,6 +145,10 @@ QString LazyObjects::ContainerPosition() {
     // The main window is there as soon as the desktop is.
     return With(true, [&](ObjectHost& h) { return h.ContainerPosition(); });
 }
+// Before the desktop opens no object can hold a selection.
+ObjectHost::SelectionOutcome LazyObjects::EditSelection(const QString& text, SelectionEdit edit) {
+    return With(false, [&](ObjectHost& h) { return h.EditSelection(text, edit); });
+}
 bool LazyObjects::ApplySetting(WindowSetting setting, const QString& value) {
     return With(true, [&](ObjectHost& h) { return h.ApplySetting(setting, value); });
 }

@@ -70,6 +70,7 @@ public:
     bool KeyDown(int virtualKey) override;
     int WindowPointer() override;
     QString ContainerPosition() override;
+    SelectionOutcome EditSelection(const QString& text, SelectionEdit edit) override;
     bool ApplySetting(WindowSetting setting, const QString& value) override;
     QString NameOf(quint64 object) override;
     quint64 ResolveName(const QString& text) override;
