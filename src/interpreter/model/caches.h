@@ -17,7 +17,10 @@
 //
 // Each cache: key; when an entry stops being valid; owner.
 // - LineRecord::Analysis: the line's value text; never invalid; the line.
-// - Kvs::analyses_: a text; never invalid, emptied when full; the interpreter.
+// - Kvs::analyses_: a text; never invalid, emptied when full; the interpreter. A statement
+//   longer than kLongestCachedStatement or an expression longer than
+//   kLongestCachedArithmetic is analysed each time instead: the prefixes of one long line
+//   of statements would otherwise keep memory growing with the square of its length.
 // - TextCache identity slots: a string's buffer and length; valid while the slot holds the
 //   string (its buffer can then neither change nor be freed); the analysis cache.
 // - VariableScopes shapes: (shape, name) ignoring case; never invalid, emptied when full
@@ -41,9 +44,15 @@
 // the fuzzer drive each cache past its limit all the time (the sanitizer build does).
 #pragma once
 
+#include <QtGlobal>
+
 #include <cstddef>
 
 namespace kvs {
+
+// The longest statement and expression texts whose analyses the cache keeps.
+inline constexpr qsizetype kLongestCachedStatement = 1024;
+inline constexpr qsizetype kLongestCachedArithmetic = 4096;
 
 #ifdef QUILLMOR_TINY_CACHES
 inline constexpr size_t kAnalysisCacheLimit = 3;

@@ -516,8 +516,10 @@ const Variable* Kvs::EvaluateInto(Variable& target, const QString& text,
 }
 
 std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
-    const std::shared_ptr<TextAnalysis> analysis = AnalysisOf(text);
-    if (analysis->arithmetic) return analysis->arithmetic;
+    // Long expressions (texts a script builds as it runs) are compiled each time, not kept.
+    const std::shared_ptr<TextAnalysis> analysis =
+        text.size() <= kLongestCachedArithmetic ? AnalysisOf(text) : nullptr;
+    if (analysis && analysis->arithmetic) return analysis->arithmetic;
 
     // Tokenise: operators get blanks around them; a call keeps its brackets and operators.
     QString out;
@@ -600,7 +602,7 @@ std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
         postfix->push_back(stack.back());
         stack.pop_back();
     }
-    analysis->arithmetic = postfix;
+    if (analysis) analysis->arithmetic = postfix;
     return postfix;
 }
 

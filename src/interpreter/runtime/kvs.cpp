@@ -110,6 +110,9 @@ void Kvs::Run(const QString& program, qint32 flag, const QString& fileName, bool
 }
 
 std::shared_ptr<LineRecord> Kvs::ParsedStatement(const QString& text) {
+    // Long texts (the prefixes of a long line of statements) are analysed each time.
+    if (text.size() > kLongestCachedStatement)
+        return std::make_shared<LineRecord>(ParseLine(text, Settings));
     TextAnalysis& analysis = *AnalysisOf(text);
     if (!analysis.statement)
         analysis.statement = std::make_shared<LineRecord>(ParseLine(text, Settings));
