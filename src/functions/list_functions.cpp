@@ -240,9 +240,10 @@ void FnJoin(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const QString& list = v.value(0);
     const QString separator = v.value(1);
     // Each separator between items adds its length: refused before it is made.
-    const qint64 separators = ListSeparators(list).size();
-    if (!kvs.CheckTextLength(list.size() + separators * (separator.size() - 1))) return;
-    result = JoinListItems(list, separator);
+    const std::vector<qsizetype> separators = ListSeparators(list);
+    if (!kvs.CheckTextLength(list.size() + qint64(separators.size()) * (separator.size() - 1)))
+        return;
+    result = JoinListItems(list, separators, separator);
 }
 
 void FnCount(QString& result, const QString& args, Kvs& kvs, const EntryData&) {

@@ -78,13 +78,21 @@ QStringList SplitPositionalArguments(const QString& text) {
     return SplitListRaw(NormaliseSeparators(text));
 }
 
-QString EscapeListItem(const QString& text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    for (; i < n; ++i) {
+namespace {
+// Where the first character that the list escape form writes otherwise stands; the size
+// of the text when there is none.
+qsizetype FirstToEscape(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == u'{' || c == u'}' || IsListSeparator(c) || c == u'\r') break;
+        if (c == u'{' || c == u'}' || IsListSeparator(c) || c == u'\r') return i;
     }
+    return text.size();
+}
+} // namespace
+
+QString EscapeListItem(const QString& text) {
+    qsizetype i = FirstToEscape(text);
+    const qsizetype n = text.size();
     if (i == n) return text;
     QString out = text.left(i);
     out.reserve(n + 8);
@@ -338,13 +346,10 @@ QStringList ColumnItems(const QString& table, qint64 column) {
 namespace {
 // Appends an item in the list escape form; one that needs no escapes is copied as it is.
 void AppendEscaped(QString& out, QStringView item) {
-    for (QChar c : item) {
-        if (c == u'{' || c == u'}' || IsListSeparator(c) || c == u'\r') {
-            out.append(EscapeListItem(item.toString()));
-            return;
-        }
-    }
-    out.append(item);
+    if (FirstToEscape(item) < item.size())
+        out.append(EscapeListItem(item.toString()));
+    else
+        out.append(item);
 }
 } // namespace
 
@@ -364,10 +369,10 @@ QString CutIntoList(const QString& text, const QString& separator) {
     return out;
 }
 
-QString JoinListItems(const QString& list, const QString& separator) {
+QString JoinListItems(const QString& list, const std::vector<qsizetype>& separators,
+                      const QString& separator) {
     // Item by item as ListItems cuts and decodes them, without a text for each.
     if (list.isEmpty()) return QString();
-    const std::vector<qsizetype> separators = ListSeparators(list);
     QString out;
     out.reserve(list.size() +
                 qsizetype(separators.size()) * qMax<qsizetype>(separator.size() - 1, 0));

@@ -126,8 +126,10 @@ QStringList ColumnItems(const QString& table, qint64 column);
 // The text cut at every occurrence of the separator, each piece in the list escape form,
 // as one list value. An empty separator cuts nothing.
 QString CutIntoList(const QString& text, const QString& separator);
-// The items of a list value decoded and joined by the separator.
-QString JoinListItems(const QString& list, const QString& separator);
+// The items of a list value (cut at its separators, as ListSeparators gives them) decoded and
+// joined by the separator.
+QString JoinListItems(const QString& list, const std::vector<qsizetype>& separators,
+                      const QString& separator);
 // The items joined as a list value, each in the list escape form.
 QString JoinAsList(const QStringList& items);
 

@@ -313,7 +313,7 @@ QStringList Outcome(const Case& c) {
         return {list};
     }
     case Op::Join:
-        return {JoinListItems(c.text, c.value)};
+        return {JoinListItems(c.text, ListSeparators(c.text), c.value)};
     case Op::WithoutEntry:
         return {DictionaryWithout(c.text, c.key)};
     case Op::Keys:
