@@ -31,16 +31,23 @@ bool Variable::HasWideSeparators() const {
     return wideSeparators_;
 }
 
-void Variable::AppendedInPlace(const std::vector<qsizetype>& newSeparators) {
+void Variable::NoteAppended(qsizetype offset, const std::vector<qsizetype>& separators) {
     const bool valid = separatorVersion_ == Version;
     ++Version;
     if (valid) {
-        for (qsizetype pos : newSeparators) {
-            separators_.push_back(pos);
-            if (value_.Text()[pos] != u',') wideSeparators_ = true;
+        for (qsizetype pos : separators) {
+            separators_.push_back(offset + pos);
+            if (value_.Text()[offset + pos] != u',') wideSeparators_ = true;
         }
         separatorVersion_ = Version;
     }
+}
+
+void Variable::Append(QStringView text, const std::vector<qsizetype>& separators) {
+    QString& value = value_.TextForChange();
+    const qsizetype offset = value.size();
+    value.append(text);
+    NoteAppended(offset, separators);
 }
 
 VariableTable::VariableTable(VariableScopes& scopes, Kind kind) : scopes_(scopes), kind_(kind) {

@@ -70,7 +70,11 @@ public:
     QString& TextForAppend() { return value_.TextForChange(); }
     // Notes an append in place; newSeparators are the positions of the list separators in
     // the appended text, counted from the start of the whole value.
-    void AppendedInPlace(const std::vector<qsizetype>& newSeparators);
+    void AppendedInPlace(const std::vector<qsizetype>& newSeparators) {
+        NoteAppended(0, newSeparators);
+    }
+    // Appends a text whose list separators stand at `separators` (counted from its start).
+    void Append(QStringView text, const std::vector<qsizetype>& separators);
 
     // The value as a number (its numeric value, or nullopt when the value is not numeric).
     std::optional<double> Number() const {
@@ -84,6 +88,8 @@ public:
 
 private:
     void ReadNumber() const;
+    // Notes an append: the new separators stand at `offset` + each of `separators`.
+    void NoteAppended(qsizetype offset, const std::vector<qsizetype>& separators);
     void RememberNumber(double value) {
         number_ = value;
         numberVersion_ = Version;

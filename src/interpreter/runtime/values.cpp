@@ -305,13 +305,7 @@ void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
     if (line.AppendForm == 1) {
         if (Variable* var = FindVariable(line.Verb, line.Lookups[0])) {
             if (!CheckTextLength(qint64(var->Text().size()) + line.AppendText.size())) return;
-            QString& text = var->TextForAppend();
-            const qsizetype oldSize = text.size();
-            text.append(line.AppendText);
-            std::vector<qsizetype> seps = line.AppendSeparators;
-            for (qsizetype& pos : seps)
-                pos += oldSize;
-            var->AppendedInPlace(seps);
+            var->Append(line.AppendText, line.AppendSeparators);
             return;
         }
     }
@@ -360,14 +354,8 @@ bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {
     Variable* now = FindVariable(line.Verb, line.Lookups[0]);
     if (now && now == var && var->Version == version && stackTrips_ == trips) {
         before = QString(); // the value is held by the variable alone: it grows in place
-        QString& text = var->TextForAppend();
-        const qsizetype oldSize = text.size();
-        text.append(tail);
-        std::vector<qsizetype>& added = appendedSeparators_;
-        ListSeparators(tail, added);
-        for (qsizetype& pos : added)
-            pos += oldSize;
-        var->AppendedInPlace(added);
+        ListSeparators(tail, appendedSeparators_);
+        var->Append(tail, appendedSeparators_);
         return true;
     }
     before.append(tail);
