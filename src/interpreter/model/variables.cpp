@@ -58,17 +58,13 @@ VariableTable::~VariableTable() {
     if (count_ > 0) ++scopes_.epoch_;
 }
 
-void VariableTable::Changed() {
-    if (kind_ == Kind::Outer) ++scopes_.outerGeneration_;
-}
-
 Variable* VariableTable::Find(const QString& name) {
     return const_cast<Variable*>(std::as_const(*this).Find(name));
 }
 
 const Variable* VariableTable::Find(const QString& name) const {
     const qsizetype index = IndexOf(name);
-    return index < 0 ? nullptr : &vars_[size_t(index)];
+    return index < 0 ? nullptr : vars_[size_t(index)].get();
 }
 
 qsizetype VariableTable::IndexOf(const QString& name) const {
@@ -77,7 +73,7 @@ qsizetype VariableTable::IndexOf(const QString& name) const {
         // The latest variable of a name wins, as in the map.
         const FoldedEqual equal;
         for (auto i = qsizetype(count_) - 1; i >= 0; --i)
-            if (equal(vars_[size_t(i)].Name, name)) return i;
+            if (equal(vars_[size_t(i)]->Name, name)) return i;
         return -1;
     }
     const auto it = byKey_.find(name);
@@ -140,12 +136,13 @@ Variable& VariableTable::Create(const QString& name, quint64 shape) {
     Changed();
     shape_ = shape;
     // A cleared table's variables are used again (they were emptied when it was cleared).
-    Variable& v = count_ < vars_.size() ? vars_[count_] : vars_.emplace_back();
+    if (count_ == vars_.size()) vars_.push_back(std::make_unique<Variable>());
+    Variable& v = *vars_[count_];
     ++count_;
     if (v.Name.constData() != name.constData() || v.Name.size() != name.size()) v.Name = name;
     if (count_ == kScanLimit + 1) {
         for (size_t i = 0; i < count_; ++i)
-            byKey_[vars_[i].Name] = qsizetype(i);
+            byKey_[vars_[i]->Name] = qsizetype(i);
     } else if (count_ > kScanLimit) {
         byKey_[name] = qsizetype(count_) - 1;
     }
@@ -161,7 +158,7 @@ void VariableTable::Clear() {
     // A few emptied variables are kept for the next use of the table.
     constexpr size_t kKept = 16;
     for (size_t i = 0; i < count_ && i < kKept; ++i)
-        vars_[i].Empty();
+        vars_[i]->Empty();
     if (vars_.size() > kKept) vars_.resize(kKept);
     count_ = 0;
 }

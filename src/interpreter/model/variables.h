@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -161,7 +160,7 @@ public:
     const Variable* Find(const QString& name) const;
     // The position of the variable of that name (-1 when none).
     qsizetype IndexOf(const QString& name) const;
-    Variable& At(qsizetype index) { return vars_[size_t(index)]; }
+    Variable& At(qsizetype index) { return *vars_[size_t(index)]; }
     Variable& Create(const QString& name); // a new empty variable (replaces nothing)
     // The same, where the caller knows the shape the name makes of the table's shape (a
     // procedure's parameters: see ExtendedShape).
@@ -175,9 +174,19 @@ public:
     void Clear();
     // The variables in creation order.
     struct Range {
-        std::deque<Variable>::const_iterator first, last;
-        std::deque<Variable>::const_iterator begin() const { return first; }
-        std::deque<Variable>::const_iterator end() const { return last; }
+        using Slot = std::vector<std::unique_ptr<Variable>>::const_iterator;
+        struct Iterator {
+            Slot slot;
+            const Variable& operator*() const { return **slot; }
+            Iterator& operator++() {
+                ++slot;
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return slot != other.slot; }
+        };
+        Slot first, last;
+        Iterator begin() const { return {first}; }
+        Iterator end() const { return {last}; }
     };
     Range All() const { return {vars_.cbegin(), vars_.cbegin() + qsizetype(count_)}; }
     bool IsEmpty() const { return count_ == 0; }
@@ -187,9 +196,12 @@ private:
     // map by name.
     static constexpr size_t kScanLimit = 8;
     // A variable came or went (or the table was made).
-    void Changed();
+    void Changed() {
+        if (kind_ == Kind::Outer) ++scopes_.outerGeneration_;
+    }
 
-    std::deque<Variable> vars_; // the first count_ are the table's variables
+    // The first count_ are the table's variables; each stays at its address.
+    std::vector<std::unique_ptr<Variable>> vars_;
     size_t count_ = 0;
     // Positions by name, ignoring case (the latest variable of a name).
     std::unordered_map<QString, qsizetype, FoldedHash, FoldedEqual> byKey_;

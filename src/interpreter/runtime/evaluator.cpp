@@ -180,6 +180,42 @@ double RoundResult(double v) {
     return std::isfinite(rounded) ? rounded : v;
 }
 
+// Runs compiled arithmetic; `operand` gives the value of a name or a term, or nullopt,
+// which ends the run with nullopt.
+template <typename Operand>
+std::optional<double> RunPostfix(const Postfix& postfix, Operand&& operand) {
+    double small[16];
+    std::vector<double> large;
+    double* stack = small;
+    if (postfix.size() > 16) {
+        large.resize(postfix.size());
+        stack = large.data();
+    }
+    size_t depth = 0;
+    for (const PostfixToken& token : postfix) {
+        switch (token.kind) {
+        case PostfixToken::Number:
+            stack[depth++] = token.number;
+            break;
+        case PostfixToken::Operator:
+            if (depth >= 2) {
+                const double b = stack[--depth];
+                stack[depth - 1] = ApplyOperator(token.op, stack[depth - 1], b);
+            } else if (depth == 0) {
+                stack[depth++] = 0;
+            }
+            break;
+        default: {
+            const std::optional<double> value = operand(token);
+            if (!value) return std::nullopt;
+            stack[depth++] = *value;
+            break;
+        }
+        }
+    }
+    return depth == 0 ? 0.0 : RoundResult(stack[0]);
+}
+
 // What evaluation does with a text, decided once per text: the steps before any name is
 // looked up depend on the text alone.
 TermForm ClassifyTerm(const QString& input) {
@@ -331,20 +367,16 @@ const std::shared_ptr<TextAnalysis>& Kvs::AnalysisOf(const QString& text) {
     return analysis;
 }
 
-TextAnalysis& Kvs::LineAnalysis(LineRecord& line, const QString& text) {
-    const bool same = line.Analysis && ((line.AnalysedText.constData() == text.constData() &&
-                                         line.AnalysedText.size() == text.size()) ||
-                                        line.AnalysedText == text);
-    if (!same) {
+TextAnalysis& Kvs::RenewLineAnalysis(LineRecord& line, const QString& text) {
+    if (!line.Analysis || line.AnalysedText != text) {
         line.Analysis = std::make_shared<TextAnalysis>();
         line.AnalysedText = text;
     }
     return *line.Analysis;
 }
 
-const std::shared_ptr<TermForm>& Kvs::TermOf(TextAnalysis& analysis, const QString& text) {
-    if (!analysis.term) analysis.term = std::make_shared<TermForm>(ClassifyTerm(text));
-    return analysis.term;
+void Kvs::ClassifyInto(TextAnalysis& analysis, const QString& text) {
+    analysis.term = std::make_shared<TermForm>(ClassifyTerm(text));
 }
 
 Value Kvs::Evaluate(const QString& input) {
@@ -362,6 +394,11 @@ Value Kvs::EvaluateWhole(TermForm* form) {
 
 Value Kvs::EvaluateForm(TermForm* const form) {
     if (form->kind == TermForm::Literal) return form->text;
+    // Arithmetic of numbers and variables runs no code: it needs no depth guard.
+    if (form->variablesOnly) {
+        if (evaluationOverflow_) return QString();
+        if (const auto value = VariableArithmetic(*form->postfix)) return Value::FromNumber(*value);
+    }
 
     // Evaluation that nests too deeply stops with the out-of-stack-space error; until the
     // outermost evaluation returns, every nested one then gives nothing, so that unwinding
@@ -418,7 +455,14 @@ Value Kvs::EvaluateForm(TermForm* const form) {
         return text.mid(1, text.size() - 2);
     }
     case TermForm::Arithmetic: {
-        if (!form->postfix) form->postfix = CompileArithmetic(form->text);
+        if (!form->postfix) {
+            form->postfix = CompileArithmetic(form->text);
+            const Postfix& postfix = *form->postfix;
+            form->variablesOnly =
+                !postfix.empty() && std::all_of(postfix.begin(), postfix.end(), [](const auto& t) {
+                    return t.kind != PostfixToken::Text;
+                });
+        }
         return Value::FromNumber(EvaluatePostfix(*form->postfix, form->text));
     }
     case TermForm::Inner:
@@ -635,6 +679,16 @@ double Kvs::OperandValue(const PostfixToken& token) {
     return n ? *n : 0.0;
 }
 
+std::optional<double> Kvs::VariableArithmetic(const Postfix& postfix) {
+    return RunPostfix(postfix, [this](const PostfixToken& token) -> std::optional<double> {
+        const Variable* v =
+            FindVariable(token.text, const_cast<VariableLookupCache&>(token.lookup));
+        if (!v) return std::nullopt;
+        const auto n = v->Number();
+        return n ? *n : 0.0;
+    });
+}
+
 double Kvs::EvaluateArithmetic(const QString& text) {
     // Held by a shared pointer: evaluating a name may run code that clears the cache.
     const std::shared_ptr<Postfix> keep = CompileArithmetic(text);
@@ -642,39 +696,15 @@ double Kvs::EvaluateArithmetic(const QString& text) {
 }
 
 double Kvs::EvaluatePostfix(const Postfix& postfix, const QString& text) {
-    double small[16];
-    std::vector<double> large;
     // An expression that is one term equal to itself would evaluate itself without end.
     if (postfix.size() == 1 && postfix.front().kind == PostfixToken::Text &&
         postfix.front().text == text && HasOperatorOutsideBrackets(text)) {
         ReportStackExhausted();
         return 0.0;
     }
-    double* stack = small;
-    if (postfix.size() > 16) {
-        large.resize(postfix.size());
-        stack = large.data();
-    }
-    size_t depth = 0;
-    for (const PostfixToken& token : postfix) {
-        switch (token.kind) {
-        case PostfixToken::Number:
-            stack[depth++] = token.number;
-            break;
-        case PostfixToken::Operator:
-            if (depth >= 2) {
-                const double b = stack[--depth];
-                stack[depth - 1] = ApplyOperator(token.op, stack[depth - 1], b);
-            } else if (depth == 0) {
-                stack[depth++] = 0;
-            }
-            break;
-        default:
-            stack[depth++] = OperandValue(token);
-            break;
-        }
-    }
-    return depth == 0 ? 0.0 : RoundResult(stack[0]);
+    return *RunPostfix(postfix, [this](const PostfixToken& token) -> std::optional<double> {
+        return OperandValue(token);
+    });
 }
 
 } // namespace kvs

@@ -207,6 +207,9 @@ struct TermForm {
     qsizetype functionCount = -1;
     std::shared_ptr<const BoundArguments> bound;
     std::shared_ptr<Postfix> postfix; // an arithmetic text compiled, when first evaluated
+    // The compiled arithmetic holds only numbers, operators and plain names: while each
+    // name is a variable, its value needs no evaluation steps (see VariableArithmetic).
+    bool variablesOnly = false;
 };
 
 // Everything the interpreter works out from one text, each part when first asked for: the
@@ -517,7 +520,14 @@ private:
     // The analysis a line owns for its value text (an assignment's value, an if line's
     // object, the value a command gives), made when the line first runs (and again should
     // the text ever change).
-    TextAnalysis& LineAnalysis(LineRecord& line, const QString& text);
+    TextAnalysis& LineAnalysis(LineRecord& line, const QString& text) {
+        // The line's own text (the same buffer) needs no comparison.
+        if (line.Analysis && line.AnalysedText.constData() == text.constData() &&
+            line.AnalysedText.size() == text.size()) [[likely]]
+            return *line.Analysis;
+        return RenewLineAnalysis(line, text);
+    }
+    TextAnalysis& RenewLineAnalysis(LineRecord& line, const QString& text);
     // A statement text analysed once; held by shared pointer so that a record stays alive
     // while it runs even if the cache is cleared.
     std::shared_ptr<LineRecord> ParsedStatement(const QString& text);
@@ -527,6 +537,9 @@ private:
     bool AppendInPlace(LineRecord& line, const TermForm& form);
     std::shared_ptr<Postfix> CompileArithmetic(const QString& text);
     double OperandValue(const PostfixToken& token);
+    // The value of arithmetic of numbers and plain names while every name is a variable,
+    // worked out as EvaluatePostfix would (no code runs); nullopt when a name is none.
+    std::optional<double> VariableArithmetic(const Postfix& postfix);
     Value EvaluateTerm(TermForm& form);
     // The value of part i of a concatenation, through the analysis the form keeps for it.
     QString PartValue(const TermForm& form, qsizetype i);
@@ -535,7 +548,11 @@ private:
     const std::shared_ptr<TermForm>& FormOf(const QString& text) {
         return TermOf(*AnalysisOf(text), text);
     }
-    const std::shared_ptr<TermForm>& TermOf(TextAnalysis& analysis, const QString& text);
+    const std::shared_ptr<TermForm>& TermOf(TextAnalysis& analysis, const QString& text) {
+        if (!analysis.term) ClassifyInto(analysis, text);
+        return analysis.term;
+    }
+    void ClassifyInto(TextAnalysis& analysis, const QString& text);
     // The if line's parts of an analysis of its object text.
     const ParsedIf& IfPartsOf(TextAnalysis& analysis, const QString& object);
     Value EvaluateForm(TermForm* form);
