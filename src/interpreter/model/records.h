@@ -56,6 +56,9 @@ struct LineRecord {
     // first runs.
     std::shared_ptr<TextAnalysis> Analysis;
     QString AnalysedText;
+    // The same for an assignment's target text (the Verb of an assignment line).
+    std::shared_ptr<TextAnalysis> TargetAnalysis;
+    QString TargetText;
     // Caches of the analyser; not part of the line's meaning.
     qint8 LoopRole = -1;       // loop start, end or leave line (control flow), -1 unknown
     bool DispatchDone = false; // the first dispatch (lookup and split) happened

@@ -375,6 +375,16 @@ TextAnalysis& Kvs::RenewLineAnalysis(LineRecord& line, const QString& text) {
     return *line.Analysis;
 }
 
+TextAnalysis& Kvs::TargetAnalysis(LineRecord& line) {
+    const QString& text = line.Verb;
+    if (!line.TargetAnalysis || line.TargetText.constData() != text.constData() ||
+        line.TargetText.size() != text.size()) {
+        line.TargetAnalysis = std::make_shared<TextAnalysis>();
+        line.TargetText = text;
+    }
+    return *line.TargetAnalysis;
+}
+
 void Kvs::ClassifyInto(TextAnalysis& analysis, const QString& text) {
     analysis.term = std::make_shared<TermForm>(ClassifyTerm(text));
 }

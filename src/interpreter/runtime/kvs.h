@@ -361,7 +361,8 @@ public:
                         VariableLookupCache* cache = nullptr,
                         VariableLookupCache* indexCache = nullptr);
     void AssignVariable(const QString& name, const QString& text);
-    void AssignVariable(const QString& name, Value value);
+    // `owned` is the analysis of the name when a line owns one.
+    void AssignVariable(const QString& name, Value value, TextAnalysis* owned = nullptr);
     // True when the key may name a dictionary entry; an empty key is reported.
     bool CheckDictionaryKey(const QString& key);
     // The dictionary with the entry of that key set to the value; nothing (reported) when
@@ -528,6 +529,8 @@ private:
         return RenewLineAnalysis(line, text);
     }
     TextAnalysis& RenewLineAnalysis(LineRecord& line, const QString& text);
+    // The analysis an assignment line owns for its target text.
+    TextAnalysis& TargetAnalysis(LineRecord& line);
     // A statement text analysed once; held by shared pointer so that a record stays alive
     // while it runs even if the cache is cleared.
     std::shared_ptr<LineRecord> ParsedStatement(const QString& text);

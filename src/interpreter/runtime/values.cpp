@@ -156,14 +156,15 @@ void Kvs::AssignVariable(const QString& name, const QString& text) {
     AssignVariable(name, Value(text));
 }
 
-void Kvs::AssignVariable(const QString& name, Value value) {
+void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) {
     QString target = name;
     // The value as it is stored: the whole value, unless an item, a cell or an entry of
     // the variable is assigned.
     std::optional<QString> stored;
 
     // Held: evaluating the index or the key may change the cache.
-    const std::shared_ptr<TextAnalysis> analysis = AnalysisOf(name);
+    const std::shared_ptr<TextAnalysis> held = owned ? nullptr : AnalysisOf(name);
+    TextAnalysis* const analysis = owned ? owned : held.get();
     if (!analysis->target) {
         auto t = std::make_shared<IndexedTarget>();
         const qsizetype open = [&] {
@@ -328,7 +329,8 @@ void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
         AssignVariable(line.Verb, std::move(value));
         return;
     }
-    AssignVariable(line.Verb, EvaluateWhole(form));
+    Value value = EvaluateWhole(form);
+    AssignVariable(line.Verb, std::move(value), &TargetAnalysis(line));
 }
 
 bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {

@@ -4,6 +4,7 @@
 #include "text/brackets.h"
 #include "text/numerics.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kvs {
@@ -242,13 +243,20 @@ QString ListItem(const QString& value, qint64 n) {
 
 void AppendListItem(QString& list, qsizetype count, qint64 n, QStringView item,
                     std::vector<qsizetype>* added) {
-    const auto separate = [&] {
-        if (added) added->push_back(list.size());
-        list.append(u',');
-    };
-    if (count > 0) separate();
-    for (qint64 k = count + 1; k < n; ++k)
-        separate();
+    const qint64 separators = (count > 0 ? 1 : 0) + std::max<qint64>(0, n - count - 1);
+    if (added)
+        for (qint64 k = 0; k < separators; ++k)
+            added->push_back(list.size() + qsizetype(k));
+    // The common append (one separator and a short item) grows the text once.
+    constexpr qsizetype kJoined = 64;
+    if (separators == 1 && item.size() < kJoined) {
+        char16_t joined[kJoined];
+        joined[0] = u',';
+        std::copy_n(item.utf16(), item.size(), joined + 1);
+        list.append(QStringView(joined, item.size() + 1));
+        return;
+    }
+    if (separators > 0) list.append(QString(qsizetype(separators), u','));
     list.append(item);
 }
 
