@@ -555,8 +555,8 @@ void Kvs::SetLastResultFrom(const QString& text, VariableLookupCache* lookup, Li
                  line ? TermOf(LineAnalysis(*line, text), text).get() : nullptr);
 }
 
-const Variable* Kvs::EvaluateInto(Variable& target, const QString& text,
-                                  VariableLookupCache* lookup, TermForm* form) {
+const Variable* Kvs::EvaluateIntoSlowly(Variable& target, const QString& text,
+                                        VariableLookupCache* lookup, TermForm* form) {
     if (!form) form = FormOf(text).get();
     // The whole text is a plain name (no blanks or ［］ around it): it may name a variable.
     if (form->kind == TermForm::Name && form->plain && form->name.size() == text.size()) {

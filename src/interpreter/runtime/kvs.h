@@ -82,6 +82,9 @@ struct ProcedureInfo {
     bool Positional = false;
     QStringList Particles;
     bool DistinctNames = true;
+    // Named with a leading "!": the parameters are copied back to the variables the
+    // arguments named.
+    bool CopyBack = false;
     // The shapes of a call's variable table as its distinct parameters are made, in order
     // (see VariableTable::Shape); worked out at the first call.
     mutable std::vector<quint64> ParameterShapes;
@@ -493,7 +496,19 @@ public:
     // one as its number. `lookup` remembers where the plain name was found; `form` is the
     // text's analysis when the caller holds it.
     const Variable* EvaluateInto(Variable& target, const QString& text,
-                                 VariableLookupCache* lookup = nullptr, TermForm* form = nullptr);
+                                 VariableLookupCache* lookup = nullptr, TermForm* form = nullptr) {
+        // A variable named by a plain name, found where it was last found: its value as is.
+        if (form && lookup && form->plain && LookupStillValid(*lookup) &&
+            form->name.size() == text.size()) [[likely]] {
+            if (const Variable* v = CachedVariable(*lookup)) {
+                if (v != &target) target.SetFrom(*v);
+                return v;
+            }
+        }
+        return EvaluateIntoSlowly(target, text, lookup, form);
+    }
+    const Variable* EvaluateIntoSlowly(Variable& target, const QString& text,
+                                       VariableLookupCache* lookup, TermForm* form);
     // The last result as evaluation gives it: its number when one is asked for and held.
     QString ProgramTitle = QStringLiteral("Kavuno");
     QString CurrentFileName;

@@ -120,6 +120,7 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
         info.Value = params;
         info.FuncPnt = qint32(i + 1);
         info.Num = index;
+        info.CopyBack = name.startsWith(u'!');
         info.ParametersValid = ParseParameters(params, info.Parameters);
         for (size_t a = 0; a < info.Parameters.size(); ++a) {
             const Parameter& p = info.Parameters[a];
@@ -162,7 +163,7 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
     // copy-back's targets).
     std::shared_ptr<const BoundArguments> bound;
     std::vector<bool> named;
-    const bool copyBack = entry.Name.startsWith(u'!');
+    const bool copyBack = entry.CopyBack;
     if (!entry.Value.isEmpty()) {
         if (!entry.ParametersValid) {
             ReportError(msg::kProcedureParametersInvalid, kIconWarning);
