@@ -13,13 +13,23 @@ void Value::SetOtherNumber(double number) {
 }
 
 void Value::Write() const {
-    // Written into the value's own buffer, which a counter reuses every time.
-    char16_t buffer[20];
-    char16_t* const end = buffer + 20;
-    const char16_t* p = num::WriteWholeNumber(static_cast<qint64>(number_), end);
-    text_.resize(end - p);
-    std::copy(p, static_cast<const char16_t*>(end), reinterpret_cast<char16_t*>(text_.data()));
+    char16_t digits[20];
+    const QStringView text = View(digits);
+    // Written into the value's own buffer when it has one to itself (a counter reuses it
+    // every time); a buffer shared with another value is left to it.
+    if (text_.isDetached() && text_.capacity() >= text.size()) {
+        text_.resize(text.size());
+        std::copy(text.begin(), text.end(), text_.data());
+    } else {
+        text_ = text.toString();
+    }
     written_ = true;
+}
+
+QStringView Value::View(char16_t (&digits)[20]) const {
+    if (written_) return text_;
+    char16_t* const end = digits + 20;
+    return QStringView(num::WriteWholeNumber(static_cast<qint64>(number_), end), end);
 }
 
 } // namespace kvs

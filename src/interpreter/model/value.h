@@ -25,6 +25,9 @@ public:
         if (!written_) Write();
         return text_;
     }
+    // The text as a view, without making a text for a held number: its digits are written
+    // into `digits`, which must outlive the view.
+    QStringView View(char16_t (&digits)[20]) const;
     // The text, taken out of the value (which is left empty).
     QString TakeText() {
         Text();

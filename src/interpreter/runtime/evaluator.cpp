@@ -441,7 +441,9 @@ Value Kvs::EvaluateForm(TermForm* const form) {
     case TermForm::Concat: {
         QString result;
         for (qsizetype i = 0; i < form->parts.size(); ++i) {
-            const QString value = PartValue(*form, i);
+            const Value part = PartValue(*form, i);
+            char16_t digits[20];
+            const QStringView value = part.View(digits);
             if (!CheckTextLength(qint64(result.size()) + value.size())) return result;
             result += value;
         }
@@ -485,12 +487,12 @@ Value Kvs::EvaluateForm(TermForm* const form) {
     }
 }
 
-QString Kvs::PartValue(const TermForm& form, qsizetype i) {
+Value Kvs::PartValue(const TermForm& form, qsizetype i) {
     if (form.partForms.size() != size_t(form.parts.size()))
         form.partForms.resize(size_t(form.parts.size()));
     std::shared_ptr<TermForm>& part = form.partForms[size_t(i)];
     if (!part) part = FormOf(form.parts[i]);
-    return EvaluateWhole(part.get()).TakeText();
+    return EvaluateWhole(part.get());
 }
 
 // Steps 7 to 12 of evaluation: calls, indexed names and plain names.

@@ -560,7 +560,7 @@ private:
     std::optional<double> VariableArithmetic(const Postfix& postfix);
     Value EvaluateTerm(TermForm& form);
     // The value of part i of a concatenation, through the analysis the form keeps for it.
-    QString PartValue(const TermForm& form, qsizetype i);
+    Value PartValue(const TermForm& form, qsizetype i);
     // The analysis of a text for evaluation. Kept alive while an evaluation of it runs (or
     // by its analysis); a copy keeps it for longer.
     const std::shared_ptr<TermForm>& FormOf(const QString& text) {

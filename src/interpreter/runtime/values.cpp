@@ -344,7 +344,9 @@ bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {
     const quint64 trips = stackTrips_;
     QString tail;
     for (qsizetype i = 1; i < form.parts.size(); ++i) {
-        const QString value = PartValue(form, i);
+        const Value part = PartValue(form, i);
+        char16_t digits[20];
+        const QStringView value = part.View(digits);
         if (!CheckTextLength(qint64(before.size()) + tail.size() + value.size())) break;
         tail += value;
     }
