@@ -335,7 +335,7 @@ bool IsPlainName(const QString& token) {
     return !num::IsNumeric(token);
 }
 
-double Kvs::EvaluateNumber(const QString& text, VariableLookupCache* cache) {
+double Kvs::EvaluateNumberSlowly(const QString& text, VariableLookupCache* cache) {
     // A plain name that is a variable: its number, without the steps of evaluation. The
     // cache is only ever filled for plain names.
     const Variable* v = nullptr;

@@ -323,7 +323,14 @@ public:
     double EvaluatePostfix(const Postfix& postfix, const QString& text);
     // An evaluated value read as a number: numeric text by its value, else its leading
     // number after narrowing (0 when none).
-    double EvaluateNumber(const QString& text, VariableLookupCache* cache = nullptr);
+    double EvaluateNumber(const QString& text, VariableLookupCache* cache = nullptr) {
+        // A variable found where it was last found, holding a number: that number.
+        if (cache && LookupStillValid(*cache)) [[likely]]
+            if (const Variable* v = CachedVariable(*cache))
+                if (const auto n = v->Number()) return *n;
+        return EvaluateNumberSlowly(text, cache);
+    }
+    double EvaluateNumberSlowly(const QString& text, VariableLookupCache* cache);
 
     // ---- Conditions (codes: 0 equal ... 5 less or equal; see conditions.cpp)
     bool ParseComparison(const QString& condition, int defaultCode);

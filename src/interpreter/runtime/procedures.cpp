@@ -16,6 +16,9 @@ const QString kHeader = QStringLiteral("手順は　");
 
 using Parameter = ProcedureParameter;
 
+// The argument of a parameter the call leaves out.
+const BoundArgument kMissingArgument;
+
 // Parses a parameter list; false when an unmarked ［］ item follows a positional item.
 bool ParseParameters(const QString& list, std::vector<Parameter>& out) {
     bool previousPositional = false;
@@ -177,7 +180,6 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
             bound = BindArguments(found, argumentText, commandLine);
             if (site) *site = bound;
         }
-        static const BoundArgument kMissing;
         if (copyBack) named.assign(params.size(), false);
         std::vector<quint64>& shapes = entry.ParameterShapes;
         if (entry.DistinctNames && shapes.size() != params.size()) {
@@ -186,8 +188,10 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
             for (const Parameter& p : params)
                 shapes.push_back(shape = locals->ExtendedShape(shape, p.Name));
         }
-        for (size_t i = 0; i < params.size(); ++i) {
-            const BoundArgument& argument = i < bound->pieces.size() ? bound->pieces[i] : kMissing;
+        const size_t count = params.size();
+        const size_t given = bound->pieces.size();
+        for (size_t i = 0; i < count; ++i) {
+            const BoundArgument& argument = i < given ? bound->pieces[i] : kMissingArgument;
             Variable& parameter = entry.DistinctNames ? locals->Create(params[i].Name, shapes[i])
                                                       : locals->FindOrCreate(params[i].Name);
             // Only a plain name can name a variable (the copy-back's target).
