@@ -157,7 +157,9 @@ void Kvs::AssignVariable(const QString& name, const QString& text) {
 }
 
 void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) {
-    QString target = name;
+    // The variable assigned: the name, or the name before its index or its "の".
+    QString entryBase;
+    const QString* target = &name;
     // The value as it is stored: the whole value, unless an item, a cell or an entry of
     // the variable is assigned.
     std::optional<QString> stored;
@@ -186,11 +188,11 @@ void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) 
     }
     IndexedTarget& indexed = *analysis->target;
     if (indexed.indexed) {
-        target = indexed.base;
+        target = &indexed.base;
         if (indexed.missingClose)
             ReportError(msg::kMissingCloseParenthesis, kIconInformation, name);
-        const QString index = indexed.index;
-        Variable* var = FindVariable(target, indexed.lookup);
+        const QString& index = indexed.index;
+        Variable* var = FindVariable(*target, indexed.lookup);
         // Read only where needed: holding a copy of the text would make an append copy it.
         const auto current = [var] { return var ? var->Text() : QString(); };
         const std::optional<qint64> quick = QuickIndex(index, &indexed.indexLookup);
@@ -207,7 +209,7 @@ void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) 
             if (!dictionary) return;
             stored = std::move(*dictionary);
         } else {
-            const auto whole = WholeIndex(*this, *first);
+            const auto whole = quick ? quick : WholeIndex(*this, *first);
             if (!whole) return;
             const qint64 n = *whole;
             if (n < 0) {
@@ -270,13 +272,14 @@ void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) 
             auto dictionary = DictionaryWithEntry(var ? var->Text() : QString(), key, value.Text());
             if (!dictionary) return;
             stored = std::move(*dictionary);
-            target = prefix;
+            entryBase = prefix;
+            target = &entryBase;
             break;
         }
     }
 
-    Variable* var = indexed.indexed ? FindVariable(target, indexed.lookup) : FindVariable(target);
-    if (!var) var = &globals_->Create(target);
+    Variable* var = indexed.indexed ? FindVariable(*target, indexed.lookup) : FindVariable(*target);
+    if (!var) var = &globals_->Create(*target);
     if (stored)
         var->Set(std::move(*stored));
     else

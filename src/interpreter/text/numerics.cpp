@@ -336,10 +336,23 @@ char16_t* WriteWholeNumber(qint64 n, char16_t* end) {
     char16_t* p = end;
     const bool negative = n < 0;
     quint64 u = negative ? quint64(0) - quint64(n) : quint64(n);
-    do {
-        *--p = char16_t(u'0' + u % 10);
-        u /= 10;
-    } while (u != 0);
+    // Two digits at a time.
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
+                                     "25262728293031323334353637383940414243444546474849"
+                                     "50515253545556575859606162636465666768697071727374"
+                                     "75767778798081828384858687888990919293949596979899";
+    while (u >= 100) {
+        const auto pair = size_t(u % 100) * 2;
+        u /= 100;
+        *--p = char16_t(kPairs[pair + 1]);
+        *--p = char16_t(kPairs[pair]);
+    }
+    if (u >= 10) {
+        *--p = char16_t(kPairs[u * 2 + 1]);
+        *--p = char16_t(kPairs[u * 2]);
+    } else {
+        *--p = char16_t(u'0' + u);
+    }
     if (negative) *--p = u'-';
     return p;
 }
