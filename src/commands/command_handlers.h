@@ -19,7 +19,17 @@ QStringList Particles(std::initializer_list<const char16_t*> list);
 double VariableNumber(Kvs& kvs, const QString& name, VariableLookupCache& cache);
 // Adds delta to the number of a variable (created when it does not exist); the number
 // before.
-double AddToNumber(Kvs& kvs, const QString& name, double delta, VariableLookupCache& cache);
+double AddToNumberSlowly(Kvs& kvs, const QString& name, double delta, VariableLookupCache& cache);
+inline double AddToNumber(Kvs& kvs, const QString& name, double delta, VariableLookupCache& cache) {
+    // A variable found where it was last found, holding a number: changed in place.
+    if (kvs.LookupStillValid(cache)) [[likely]]
+        if (Variable* v = kvs.CachedVariable(cache))
+            if (const auto before = v->Number()) {
+                v->SetNumber(*before + delta);
+                return *before;
+            }
+    return AddToNumberSlowly(kvs, name, delta, cache);
+}
 // Stores a number into a variable (created when it does not exist).
 void StoreNumber(Kvs& kvs, const QString& name, double value, VariableLookupCache& cache);
 

@@ -25,7 +25,7 @@ double VariableNumber(Kvs& kvs, const QString& name, VariableLookupCache& cache)
     return num::ToNumber(kvs.EvaluateValue(name));
 }
 
-double AddToNumber(Kvs& kvs, const QString& name, double delta, VariableLookupCache& cache) {
+double AddToNumberSlowly(Kvs& kvs, const QString& name, double delta, VariableLookupCache& cache) {
     if (Variable* v = kvs.FindVariable(name, cache)) {
         const double before = NumberOf(*v);
         v->SetNumber(before + delta);

@@ -303,7 +303,16 @@ public:
     // ---- Sentence analysis helpers that need the interpreter
     // The phrases of the current line for the given particles (see analysis.h).
     // The line's arguments for these particles (valid until the line is split again).
-    const QStringList& GetArguments(LineRecord& line, const QStringList& particles);
+    const QStringList& GetArguments(LineRecord& line, const QStringList& particles) {
+        // The same split of the same work text (its buffer, held by the line) for the same
+        // particle list (handlers pass one shared list): the arguments it left.
+        if (line.LastSplitWork.constData() == line.WorkText.constData() &&
+            line.LastSplitWork.size() == line.WorkText.size() && !line.LastSplitWork.isNull() &&
+            line.LastSplitList.constData() == particles.constData()) [[likely]]
+            return line.Arguments;
+        return SplitAgain(line, particles);
+    }
+    const QStringList& SplitAgain(LineRecord& line, const QStringList& particles);
     // Cuts a comma list (SplitListRaw); items evaluated when asked, then decoded.
     QStringList SplitList(const QString& text, bool evaluate);
     // Cuts a function's argument text (SplitCallArgumentsRaw); pieces evaluated when asked.

@@ -403,7 +403,7 @@ std::optional<QString> Kvs::DictionaryWithEntry(const QString& dictionary, const
     return DictionarySet(dictionary, key, value);
 }
 
-const QStringList& Kvs::GetArguments(LineRecord& line, const QStringList& particles) {
+const QStringList& Kvs::SplitAgain(LineRecord& line, const QStringList& particles) {
     SplitByParticles(line, particles);
     return line.Arguments;
 }
