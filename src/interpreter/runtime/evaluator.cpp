@@ -395,13 +395,6 @@ Value Kvs::Evaluate(const QString& input) {
     return EvaluateWhole(FormOf(input).get());
 }
 
-Value Kvs::EvaluateWhole(TermForm* form) {
-    const quint64 trips = stackTrips_;
-    Value value = EvaluateForm(form);
-    if (stackTrips_ != trips) return Value();
-    return value;
-}
-
 Value Kvs::EvaluateForm(TermForm* const form) {
     if (form->kind == TermForm::Literal) return form->text;
     // Arithmetic of numbers and variables runs no code: it needs no depth guard.

@@ -283,7 +283,7 @@ void Kvs::RunMultiStatement(const QString& text) {
     }
 }
 
-void Kvs::DispatchCommand(LineRecord& line) {
+void Kvs::DispatchFirst(LineRecord& line) {
     // While no handler is known for the line, a statement whose object is a plugin goes to
     // the plugin, and one addressed to the caller to the host.
     if (!line.Handler) {

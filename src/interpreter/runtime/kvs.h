@@ -542,7 +542,18 @@ public:
 
 private:
     void Reset();
-    void DispatchCommand(LineRecord& line);
+    void DispatchCommand(LineRecord& line) {
+        // A line whose handler is known: the handler.
+        if (line.DispatchDone && line.Handler) [[likely]] {
+            // The same line again (a loop body) keeps its copy.
+            if (LastStatement.Text.constData() != line.Text.constData())
+                LastStatement.Text = line.Text;
+            line.Handler->FuncPnt(line, Context);
+            return;
+        }
+        DispatchFirst(line);
+    }
+    void DispatchFirst(LineRecord& line);
     void RunMultiStatement(const QString& text);
     // The analysis of a text made while the program runs (see TextAnalysis): the cache's,
     // or a new empty one that the cache keeps from now on. The cache keeps it until the
@@ -565,7 +576,23 @@ private:
     // A statement text analysed once; held by shared pointer so that a record stays alive
     // while it runs even if the cache is cleared.
     std::shared_ptr<LineRecord> ParsedStatement(const QString& text);
-    void AssignInPlaceOrEvaluate(LineRecord& line);
+    void AssignInPlaceOrEvaluate(LineRecord& line) {
+        if (line.AppendForm == 2) [[likely]] {
+            AssignToPlainName(line, TermOf(LineAnalysis(line, line.Object), line.Object).get());
+            return;
+        }
+        AssignOrAppend(line);
+    }
+    // A plain name takes the value as evaluation gives it (a whole number as its number).
+    void AssignToPlainName(LineRecord& line, TermForm* form) {
+        Value value = EvaluateWhole(form);
+        // Found after evaluation, which may make or remove variables.
+        if (Variable* var = FindVariable(line.Verb, line.Lookups[0])) [[likely]]
+            var->Set(std::move(value));
+        else
+            AssignVariable(line.Verb, std::move(value));
+    }
+    void AssignOrAppend(LineRecord& line);
     // "AはA＆X＆…": appends the parts after A to A, in place while nothing else changed A;
     // false (nothing done) when A is no variable.
     bool AppendInPlace(LineRecord& line, const TermForm& form);
@@ -592,7 +619,13 @@ private:
     Value EvaluateForm(TermForm* form);
     // EvaluateForm for a whole value: an evaluation during which the stack ran low gives
     // nothing, not what the levels that did run made of it.
-    Value EvaluateWhole(TermForm* form);
+    Value EvaluateWhole(TermForm* form) {
+        const quint64 trips = stackTrips_;
+        Value value = EvaluateForm(form);
+        if (stackTrips_ != trips) [[unlikely]]
+            return Value();
+        return value;
+    }
     // The number of an array item named with a plain whole-number index, when the item is
     // numeric; nullopt when the term is no such item (evaluation then decides).
     std::optional<double> ArrayItemNumber(TermForm& form);

@@ -286,7 +286,7 @@ void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) 
         var->Set(std::move(value));
 }
 
-void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
+void Kvs::AssignOrAppend(LineRecord& line) {
     // "AはA＆X" with a constant X appends to A in place, so that a text grown piece by piece
     // costs time in proportion to its length. X is analysed once per line.
     if (line.AppendForm < 0) {
@@ -319,17 +319,10 @@ void Kvs::AssignInPlaceOrEvaluate(LineRecord& line) {
         TrimBlanks(form->parts.front()) == line.Verb)
         line.AppendForm = 4;
     if (line.AppendForm == 4 && AppendInPlace(line, *form)) return;
-    // A plain name takes the value as evaluation gives it (a whole number as its number);
-    // any other target is worked out by AssignVariable.
+    // Any target but a plain name is worked out by AssignVariable.
     if (line.AppendForm == 0) line.AppendForm = IsPlainName(line.Verb) ? 2 : 3;
     if (line.AppendForm == 2 || line.AppendForm == 4) {
-        Value value = EvaluateWhole(form);
-        // Found after evaluation, which may make or remove variables.
-        if (Variable* var = FindVariable(line.Verb, line.Lookups[0])) {
-            var->Set(std::move(value));
-            return;
-        }
-        AssignVariable(line.Verb, std::move(value));
+        AssignToPlainName(line, form);
         return;
     }
     Value value = EvaluateWhole(form);
