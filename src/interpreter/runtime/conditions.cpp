@@ -287,7 +287,20 @@ bool Kvs::ParseComparison(const QString& condition, int defaultCode) {
     return Compare(*parsed);
 }
 
-bool Kvs::Compare(ParsedComparison& parsed) {
+bool Kvs::CompareNumbers(int code, double a, double b) {
+    switch (code) {
+    case kGreater:
+        return a > b;
+    case kLess:
+        return a < b;
+    case kGreaterOrEqual:
+        return a >= b;
+    default:
+        return a <= b;
+    }
+}
+
+bool Kvs::CompareSlowly(ParsedComparison& parsed) {
     if (!parsed.valid) {
         ReportError(msg::kConditionUnreadable, kIconWarning);
         return false;
@@ -300,20 +313,7 @@ bool Kvs::Compare(ParsedComparison& parsed) {
             if (num::IsNumeric(parsed.left)) parsed.leftConstant = EvaluateNumber(parsed.left);
             if (num::IsNumeric(parsed.right)) parsed.rightConstant = EvaluateNumber(parsed.right);
         }
-        const double a = parsed.leftConstant ? *parsed.leftConstant
-                                             : EvaluateNumber(parsed.left, &parsed.leftLookup);
-        const double b = parsed.rightConstant ? *parsed.rightConstant
-                                              : EvaluateNumber(parsed.right, &parsed.rightLookup);
-        switch (parsed.code) {
-        case kGreater:
-            return a > b;
-        case kLess:
-            return a < b;
-        case kGreaterOrEqual:
-            return a >= b;
-        default:
-            return a <= b;
-        }
+        return Compare(parsed);
     }
     return EvaluateComparison(EvaluateValue(parsed.left), parsed.right, parsed.code);
 }

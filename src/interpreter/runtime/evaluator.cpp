@@ -395,14 +395,7 @@ Value Kvs::Evaluate(const QString& input) {
     return EvaluateWhole(FormOf(input).get());
 }
 
-Value Kvs::EvaluateForm(TermForm* const form) {
-    if (form->kind == TermForm::Literal) return form->text;
-    // Arithmetic of numbers and variables runs no code: it needs no depth guard.
-    if (form->variablesOnly) {
-        if (evaluationOverflow_) return QString();
-        if (const auto value = VariableArithmetic(*form->postfix)) return Value::FromNumber(*value);
-    }
-
+Value Kvs::EvaluateGuarded(TermForm* const form) {
     // Evaluation that nests too deeply stops with the out-of-stack-space error; until the
     // outermost evaluation returns, every nested one then gives nothing, so that unwinding
     // costs no more than the nesting did. An evaluation that ran out of stack gives nothing
@@ -543,11 +536,6 @@ Value Kvs::EvaluateTerm(TermForm& form) {
     if (Error.Mode == kErrorReport)
         ReportError(msg::kVariableHoldsNothing, kIconQuestion, form.text);
     return form.text;
-}
-
-void Kvs::SetLastResultFrom(const QString& text, VariableLookupCache* lookup, LineRecord* line) {
-    EvaluateInto(result_, text, lookup,
-                 line ? TermOf(LineAnalysis(*line, text), text).get() : nullptr);
 }
 
 const Variable* Kvs::EvaluateIntoSlowly(Variable& target, const QString& text,

@@ -344,7 +344,20 @@ public:
     // ---- Conditions (codes: 0 equal ... 5 less or equal; see conditions.cpp)
     bool ParseComparison(const QString& condition, int defaultCode);
     // The comparison an analysed condition makes (reports error 3 for an invalid one).
-    bool Compare(ParsedComparison& parsed);
+    bool Compare(ParsedComparison& parsed) {
+        // Two numbers, a side written as a number read once.
+        if (parsed.valid && parsed.numeric && parsed.constants) [[likely]] {
+            const double a = parsed.leftConstant ? *parsed.leftConstant
+                                                 : EvaluateNumber(parsed.left, &parsed.leftLookup);
+            const double b = parsed.rightConstant
+                                 ? *parsed.rightConstant
+                                 : EvaluateNumber(parsed.right, &parsed.rightLookup);
+            return CompareNumbers(parsed.code, a, b);
+        }
+        return CompareSlowly(parsed);
+    }
+    static bool CompareNumbers(int code, double a, double b);
+    bool CompareSlowly(ParsedComparison& parsed);
     // The analysis of a condition without groups ("もし" conditions use code 0).
     std::shared_ptr<ParsedComparison> AnalysedComparison(const QString& condition, int defaultCode);
     bool EvaluateCondition(const QString& text, int defaultCode, bool any);
@@ -506,7 +519,10 @@ public:
     // Evaluates a text as the last result (see EvaluateInto).
     // With a line, the text is the line's value text and the line keeps its analysis.
     void SetLastResultFrom(const QString& text, VariableLookupCache* lookup = nullptr,
-                           LineRecord* line = nullptr);
+                           LineRecord* line = nullptr) {
+        EvaluateInto(result_, text, lookup,
+                     line ? TermOf(LineAnalysis(*line, text), text).get() : nullptr);
+    }
     // Evaluates a text into a variable: the variable a plain name names is taken as it is
     // (that variable is given back), any other value as evaluation gives it, an arithmetic
     // one as its number. `lookup` remembers where the plain name was found; `form` is the
@@ -616,7 +632,15 @@ private:
     void ClassifyInto(TextAnalysis& analysis, const QString& text);
     // The if line's parts of an analysis of its object text.
     const ParsedIf& IfPartsOf(TextAnalysis& analysis, const QString& object);
-    Value EvaluateForm(TermForm* form);
+    Value EvaluateForm(TermForm* form) {
+        if (form->kind == TermForm::Literal) return form->text;
+        // Arithmetic of numbers and variables runs no code: it needs no depth guard.
+        if (form->variablesOnly && !evaluationOverflow_)
+            if (const auto value = VariableArithmetic(*form->postfix))
+                return Value::FromNumber(*value);
+        return EvaluateGuarded(form);
+    }
+    Value EvaluateGuarded(TermForm* form);
     // EvaluateForm for a whole value: an evaluation during which the stack ran low gives
     // nothing, not what the levels that did run made of it.
     Value EvaluateWhole(TermForm* form) {
