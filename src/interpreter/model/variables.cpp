@@ -132,7 +132,7 @@ Variable& VariableTable::Create(const QString& name) {
     return Create(name, scopes_.ExtendShape(shape_, name));
 }
 
-Variable& VariableTable::Create(const QString& name, quint64 shape) {
+Variable& VariableTable::CreateSlowly(const QString& name, quint64 shape) {
     Changed();
     shape_ = shape;
     // A cleared table's variables are used again (they were emptied when it was cleared).

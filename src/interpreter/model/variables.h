@@ -164,7 +164,20 @@ public:
     Variable& Create(const QString& name); // a new empty variable (replaces nothing)
     // The same, where the caller knows the shape the name makes of the table's shape (a
     // procedure's parameters: see ExtendedShape).
-    Variable& Create(const QString& name, quint64 shape);
+    Variable& Create(const QString& name, quint64 shape) {
+        // A small table used again with the same names (a procedure's parameters): the
+        // emptied variable in place already has the name.
+        if (count_ < kScanLimit && count_ < vars_.size()) [[likely]] {
+            Variable& v = *vars_[count_];
+            if (v.Name.constData() == name.constData() && v.Name.size() == name.size()) {
+                Changed();
+                shape_ = shape;
+                ++count_;
+                return v;
+            }
+        }
+        return CreateSlowly(name, shape);
+    }
     // The shape of a table of shape `shape` after `name` was added to it.
     quint64 ExtendedShape(quint64 shape, const QString& name) {
         return scopes_.ExtendShape(shape, name);
@@ -195,6 +208,7 @@ private:
     // Small tables (procedure variables, mostly) are searched in order; larger ones keep a
     // map by name.
     static constexpr size_t kScanLimit = 8;
+    Variable& CreateSlowly(const QString& name, quint64 shape);
     // A variable came or went (or the table was made).
     void Changed() {
         if (kind_ == Kind::Outer) ++scopes_.outerGeneration_;
