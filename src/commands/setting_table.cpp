@@ -147,13 +147,20 @@ void SetLocalVariables(LineRecord& line, RunContext& ctx) {
     // A table of the shape in which the names were all made before holds none of them.
     const quint64 shape = scope.Shape();
     const bool known = shape != 0 && shape == line.FreeShape;
-    for (const QString& name : line.Names) {
+    // Such a table takes the names in the shapes they made of it before.
+    const auto count = size_t(line.Names.size());
+    const bool shaped = known && line.NameShapes.size() == count;
+    if (!shaped) line.NameShapes.assign(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const QString& name = line.Names[qsizetype(i)];
         if (name.isEmpty()) continue;
         if (!known && scope.Find(name)) {
             kvs.ReportFilledError(msg::kAlreadyDeclared, kIconError, {name});
+            line.NameShapes.clear();
             return;
         }
-        scope.Create(name);
+        if (!shaped) line.NameShapes[i] = scope.ExtendedShape(scope.Shape(), name);
+        scope.Create(name, line.NameShapes[i]);
     }
     line.FreeShape = shape;
 }

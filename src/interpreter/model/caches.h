@@ -16,7 +16,8 @@
 // returns, or, in a long one, until no running evaluation uses them.
 //
 // Each cache: key; when an entry stops being valid; owner.
-// - LineRecord::Analysis: the line's value text; never invalid; the line.
+// - LineRecord::Analysis and TargetAnalysis: the line's value text and an assignment's
+//   target text (each held, known by its buffer); never invalid; the line.
 // - Kvs::analyses_: a text; never invalid, emptied when full; the interpreter. A statement
 //   longer than kLongestCachedStatement or an expression longer than
 //   kLongestCachedArithmetic is analysed each time instead: the prefixes of one long line
@@ -32,7 +33,8 @@
 //   the variable.
 // - LineRecord::Handler, DispatchDone, LoopRole, AppendForm, AppendText, Names: the line;
 //   the line's life (a verb table never loses an entry; FreeShape names the one procedure
-//   table shape in which the declared names were free); the line.
+//   table shape in which the declared names were free, and NameShapes the shapes they
+//   made of it: shape ids are never reused, so they stay right); the line.
 // - LineRecord::LastSplit*: the work text it split (held) and the particle list; valid
 //   while the line still has that buffer and is split for the same particles; the line.
 // - TermForm::procedure and bound (a call's procedure and its arguments cut for it): the

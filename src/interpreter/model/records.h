@@ -74,6 +74,8 @@ struct LineRecord {
     bool NamesCut = false;
     QStringList Names;
     quint64 FreeShape = 0;
+    // The shapes the declared names made of a table of FreeShape, one per name.
+    std::vector<quint64> NameShapes;
     // "AはA＆X" with a constant X: the text X appends, analysed once (-1 not yet, 0 no,
     // 1 yes, 2 no and the target is a plain name).
     qint8 AppendForm = -1;
