@@ -44,6 +44,7 @@ public:
         if (!particles.isEmpty() && flags == 0) flags = qint16(particles.count(u','));
         const QStringList joshi = SplitParticleText(particles);
         ++rows_;
+        ++version_;
         for (QStringView form : forms.split(u',')) {
             if (form.isEmpty()) continue;
             Entry& e = entries_.emplace_back();
@@ -85,12 +86,16 @@ public:
         byKey_.clear();
         entries_.clear();
         rows_ = 0;
+        ++version_;
     }
+    // Changes whenever entries come or go: an entry found before is the one found now.
+    quint64 Version() const { return version_; }
 
 private:
     std::deque<Entry> entries_;
     std::unordered_map<QString, const Entry*, FoldedHash, FoldedEqual> byKey_;
     int rows_ = 0;
+    quint64 version_ = 0;
 };
 
 } // namespace kvs

@@ -512,6 +512,11 @@ Value Kvs::EvaluateTerm(TermForm& form) {
         if (ActiveNameTable != 0 && HasResource(ActiveNameTable, name))
             return LookupResource(ActiveNameTable, name);
     }
+    if (form.functionVersion != Functions.Version()) {
+        form.function = Functions.Find(name);
+        form.functionVersion = Functions.Version();
+    }
+    if (form.function) return CallFunctionEntry(*form.function, form.args);
     {
         bool notFound = true;
         const QString value = CallFunction(name, &notFound, form.args);

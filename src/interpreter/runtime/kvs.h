@@ -209,6 +209,9 @@ struct TermForm {
     quint64 procedureVersion = ~quint64(0);
     qsizetype functionCount = -1;
     std::shared_ptr<const BoundArguments> bound;
+    // The built-in function the name names, as found for this version of the table.
+    const FunctionTable::Entry* function = nullptr;
+    quint64 functionVersion = ~quint64(0);
     std::shared_ptr<Postfix> postfix; // an arithmetic text compiled, when first evaluated
     // The compiled arithmetic holds only numbers, operators and plain names: while each
     // name is a variable, its value needs no evaluation steps (see VariableArithmetic).
@@ -480,6 +483,8 @@ public:
 
     // ---- Functions
     QString CallFunction(const QString& name, bool* notFound, const QString& args);
+    // Calls a function's table entry with the argument text.
+    QString CallFunctionEntry(const FunctionTable::Entry& entry, const QString& args);
 
     // ---- Services
     DesktopService& Desktop() { return *services_.Desktop; }
@@ -634,6 +639,9 @@ private:
     const ParsedIf& IfPartsOf(TextAnalysis& analysis, const QString& object);
     Value EvaluateForm(TermForm* form) {
         if (form->kind == TermForm::Literal) return form->text;
+        // A plain name of a variable found where it was last found: its value.
+        if (form->plain && !evaluationOverflow_ && LookupStillValid(form->lookup))
+            if (const Variable* v = CachedVariable(form->lookup)) return v->Get();
         // Arithmetic of numbers and variables runs no code: it needs no depth guard.
         if (form->variablesOnly && !evaluationOverflow_)
             if (const auto value = VariableArithmetic(*form->postfix))

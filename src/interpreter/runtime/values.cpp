@@ -339,6 +339,7 @@ bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {
     const quint64 version = var->Version;
     const quint64 trips = stackTrips_;
     QString tail;
+    tail.reserve(64); // grown once for the common short pieces
     for (qsizetype i = 1; i < form.parts.size(); ++i) {
         const Value part = PartValue(form, i);
         char16_t digits[20];
@@ -409,13 +410,17 @@ QString Kvs::CallFunction(const QString& name, bool* notFound, const QString& ar
         *notFound = true;
         return QString();
     }
+    return CallFunctionEntry(*entry, args);
+}
+
+QString Kvs::CallFunctionEntry(const FunctionTable::Entry& entry, const QString& args) {
     QString ordered = args;
-    if (!entry->Joshi.isEmpty())
-        ordered = OrderArgumentsByParticles(args, entry->Joshi, entry->Flags).join(u',');
+    if (!entry.Joshi.isEmpty())
+        ordered = OrderArgumentsByParticles(args, entry.Joshi, entry.Flags).join(u',');
     QString result;
     OverflowRaised = false;
     try {
-        if (entry->FuncPnt) entry->FuncPnt(result, ordered, *this, entry->Data);
+        if (entry.FuncPnt) entry.FuncPnt(result, ordered, *this, entry.Data);
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory();
     }
