@@ -40,6 +40,11 @@
 // - TermForm::procedure and bound (a call's procedure and its arguments cut for it): the
 //   term; while the procedure table's version and the function count are unchanged; the
 //   term's analysis.
+// - TermForm::function (the built-in function a term's name names): the term; while the
+//   function table's version is unchanged (a bound handler is read at each call); the
+//   term's analysis.
+// - TermForm::variablesOnly: the compiled arithmetic; never invalid (each name is looked
+//   up at each evaluation); the term's analysis.
 // - Resource tables by key: table number and key; the process's life (data); static.
 //
 // Limits. A build with QUILLMOR_TINY_CACHES makes every limit tiny, so that the tests and
