@@ -598,6 +598,27 @@ TEST_F(Evaluator, DeclaringANameTwiceReportsError299) {
     EXPECT_EQ(kvs.Error.Line, 2);
 }
 
+void AnswerOne(QString& result, const QString&, Kvs&, const EntryData&) {
+    result = u"一"_s;
+}
+void AnswerTwo(QString& result, const QString&, Kvs&, const EntryData&) {
+    result = u"二"_s;
+}
+
+TEST_F(Evaluator, ATermCallsTheFunctionTheTableHoldsNow) {
+    kvs.Functions.RegisterEntry(&AnswerOne, u"答え", 0, u"");
+    EXPECT_EQ(Eval(u"答え"_s), u"一"_s);
+    // A handler bound in place, then the table emptied and filled anew: the term that
+    // remembered the entry calls what the table holds now.
+    kvs.Functions.Bind(u"答え"_s, &AnswerTwo);
+    EXPECT_EQ(Eval(u"答え"_s), u"二"_s);
+    kvs.Functions.Clear();
+    kvs.Functions.RegisterEntry(&AnswerOne, u"答え", 0, u"");
+    EXPECT_EQ(Eval(u"答え"_s), u"一"_s);
+    kvs.Functions.Clear();
+    EXPECT_EQ(Eval(u"答え"_s), u"答え"_s); // no such function: the name as written
+}
+
 } // namespace
 
 // --- analyses dropped while evaluations run -----------------------------------------------
