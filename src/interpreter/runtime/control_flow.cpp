@@ -63,8 +63,7 @@ bool Kvs::BuildIfTable(ProgramRecord& program) {
     return true;
 }
 
-const ParsedIf& Kvs::IfPartsOf(TextAnalysis& analysis, const QString& object) {
-    if (analysis.ifParts) return *analysis.ifParts;
+void Kvs::CutIfParts(TextAnalysis& analysis, const QString& object) {
     ParsedIf parsed;
     const qsizetype nara = object.indexOf(u"なら");
     parsed.hasNara = nara >= 0;
@@ -96,7 +95,6 @@ const ParsedIf& Kvs::IfPartsOf(TextAnalysis& analysis, const QString& object) {
         parsed.oneLine = !parsed.thenBlank || !parsed.elseBlank;
     }
     analysis.ifParts = std::make_shared<const ParsedIf>(std::move(parsed));
-    return *analysis.ifParts;
 }
 
 void Kvs::IfStatement(const QString& object, qint32 lineIndex, qint32 program,

@@ -648,16 +648,13 @@ std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
     return postfix;
 }
 
-std::optional<double> Kvs::ArrayItemNumber(TermForm& form) {
+std::optional<double> Kvs::ItemNumber(TermForm& form, const Variable& array) {
     // An item of an array by a whole-number index (A（I）): a numeric item is its number
     // (numeric items are never decoded), read where it stands in the value. Looking the
     // variable and the index up runs no script code.
-    if (form.kind != TermForm::Call || form.nameHasNo) return std::nullopt;
-    const Variable* array = FindVariable(form.name, form.lookup);
-    if (!array) return std::nullopt;
     const auto n = QuickIndex(form.args, &form.argsLookup);
     if (!n || *n < 1) return std::nullopt;
-    return num::ParseNumber(RawListItemView(array->Text(), array->Separators(), *n));
+    return num::ParseNumber(RawListItemView(array.Text(), array.Separators(), *n));
 }
 
 double Kvs::OperandValue(const PostfixToken& token) {

@@ -636,7 +636,11 @@ private:
     }
     void ClassifyInto(TextAnalysis& analysis, const QString& text);
     // The if line's parts of an analysis of its object text.
-    const ParsedIf& IfPartsOf(TextAnalysis& analysis, const QString& object);
+    const ParsedIf& IfPartsOf(TextAnalysis& analysis, const QString& object) {
+        if (!analysis.ifParts) CutIfParts(analysis, object);
+        return *analysis.ifParts;
+    }
+    void CutIfParts(TextAnalysis& analysis, const QString& object);
     Value EvaluateForm(TermForm* form) {
         if (form->kind == TermForm::Literal) return form->text;
         // A plain name of a variable found where it was last found: its value.
@@ -660,7 +664,14 @@ private:
     }
     // The number of an array item named with a plain whole-number index, when the item is
     // numeric; nullopt when the term is no such item (evaluation then decides).
-    std::optional<double> ArrayItemNumber(TermForm& form);
+    std::optional<double> ArrayItemNumber(TermForm& form) {
+        if (form.kind != TermForm::Call || form.nameHasNo) return std::nullopt;
+        const Variable* array = FindVariable(form.name, form.lookup);
+        if (!array) return std::nullopt;
+        return ItemNumber(form, *array);
+    }
+    // The number of the item of `array` that the term's index names (see ArrayItemNumber).
+    std::optional<double> ItemNumber(TermForm& form, const Variable& array);
     // Whether the stack is nearly used up (keeping `margin` bytes more in reserve).
     bool StackIsLow(size_t margin = 0) const {
         char here = 0;
