@@ -22,12 +22,11 @@ double VariableNumber(Kvs& kvs, const QString& name, VariableLookupCache& cache)
 double AddToNumberSlowly(Kvs& kvs, const QString& name, double delta, VariableLookupCache& cache);
 inline double AddToNumber(Kvs& kvs, const QString& name, double delta, VariableLookupCache& cache) {
     // A variable found where it was last found, holding a number: changed in place.
-    if (kvs.LookupStillValid(cache)) [[likely]]
-        if (Variable* v = kvs.CachedVariable(cache))
-            if (const auto before = v->Number()) {
-                v->SetNumber(*before + delta);
-                return *before;
-            }
+    if (Variable* v = kvs.RememberedVariable(cache)) [[likely]]
+        if (const auto before = v->Number()) {
+            v->SetNumber(*before + delta);
+            return *before;
+        }
     return AddToNumberSlowly(kvs, name, delta, cache);
 }
 // Stores a number into a variable (created when it does not exist).

@@ -367,22 +367,13 @@ const std::shared_ptr<TextAnalysis>& Kvs::AnalysisOf(const QString& text) {
     return analysis;
 }
 
-TextAnalysis& Kvs::RenewLineAnalysis(LineRecord& line, const QString& text) {
-    if (!line.Analysis || line.AnalysedText != text) {
-        line.Analysis = std::make_shared<TextAnalysis>();
-        line.AnalysedText = text;
+TextAnalysis& Kvs::RenewAnalysis(std::shared_ptr<TextAnalysis>& slot, QString& analysed,
+                                 const QString& text) {
+    if (!slot || analysed != text) {
+        slot = std::make_shared<TextAnalysis>();
+        analysed = text;
     }
-    return *line.Analysis;
-}
-
-TextAnalysis& Kvs::TargetAnalysis(LineRecord& line) {
-    const QString& text = line.Verb;
-    if (!line.TargetAnalysis || line.TargetText.constData() != text.constData() ||
-        line.TargetText.size() != text.size()) {
-        line.TargetAnalysis = std::make_shared<TextAnalysis>();
-        line.TargetText = text;
-    }
-    return *line.TargetAnalysis;
+    return *slot;
 }
 
 void Kvs::ClassifyInto(TextAnalysis& analysis, const QString& text) {
@@ -516,10 +507,9 @@ Value Kvs::EvaluateTerm(TermForm& form) {
         form.function = Functions.Find(name);
         form.functionVersion = Functions.Version();
     }
-    if (form.function) return CallFunctionEntry(*form.function, form.args);
     {
         bool notFound = true;
-        const QString value = CallFunction(name, &notFound, form.args);
+        const QString value = CallFunction(form.function, name, &notFound, form.args);
         if (!notFound) return value;
     }
     if (!hasArgs) {

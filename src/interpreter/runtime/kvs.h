@@ -337,9 +337,8 @@ public:
     // number after narrowing (0 when none).
     double EvaluateNumber(const QString& text, VariableLookupCache* cache = nullptr) {
         // A variable found where it was last found, holding a number: that number.
-        if (cache && LookupStillValid(*cache)) [[likely]]
-            if (const Variable* v = CachedVariable(*cache))
-                if (const auto n = v->Number()) return *n;
+        if (const Variable* v = cache ? RememberedVariable(*cache) : nullptr) [[likely]]
+            if (const auto n = v->Number()) return *n;
         return EvaluateNumberSlowly(text, cache);
     }
     double EvaluateNumberSlowly(const QString& text, VariableLookupCache* cache);
@@ -382,6 +381,11 @@ public:
     Variable* CachedVariable(const VariableLookupCache& cache) const {
         return cache.procedureIndex >= 0 ? &ProcedureVariables->At(cache.procedureIndex)
                                          : cache.variable;
+    }
+    // The variable a lookup found, while the lookup still holds (null when it no longer
+    // holds or found none).
+    Variable* RememberedVariable(const VariableLookupCache& cache) const {
+        return LookupStillValid(cache) ? CachedVariable(cache) : nullptr;
     }
     Variable* FindVariable(const QString& name, VariableLookupCache& cache) {
         if (LookupStillValid(cache)) [[likely]]
@@ -483,8 +487,9 @@ public:
 
     // ---- Functions
     QString CallFunction(const QString& name, bool* notFound, const QString& args);
-    // Calls a function's table entry with the argument text.
-    QString CallFunctionEntry(const FunctionTable::Entry& entry, const QString& args);
+    // The same with the name's entry (null when no function has the name) found already.
+    QString CallFunction(const FunctionTable::Entry* entry, const QString& name, bool* notFound,
+                         const QString& args);
 
     // ---- Services
     DesktopService& Desktop() { return *services_.Desktop; }
@@ -535,9 +540,8 @@ public:
     const Variable* EvaluateInto(Variable& target, const QString& text,
                                  VariableLookupCache* lookup = nullptr, TermForm* form = nullptr) {
         // A variable named by a plain name, found where it was last found: its value as is.
-        if (form && lookup && form->plain && LookupStillValid(*lookup) &&
-            form->name.size() == text.size()) [[likely]] {
-            if (const Variable* v = CachedVariable(*lookup)) {
+        if (form && lookup && form->plain && form->name.size() == text.size()) [[likely]] {
+            if (const Variable* v = RememberedVariable(*lookup)) {
                 if (v != &target) target.SetFrom(*v);
                 return v;
             }
@@ -585,15 +589,24 @@ private:
     // object, the value a command gives), made when the line first runs (and again should
     // the text ever change).
     TextAnalysis& LineAnalysis(LineRecord& line, const QString& text) {
-        // The line's own text (the same buffer) needs no comparison.
-        if (line.Analysis && line.AnalysedText.constData() == text.constData() &&
-            line.AnalysedText.size() == text.size()) [[likely]]
-            return *line.Analysis;
-        return RenewLineAnalysis(line, text);
+        return OwnedAnalysis(line.Analysis, line.AnalysedText, text);
     }
-    TextAnalysis& RenewLineAnalysis(LineRecord& line, const QString& text);
     // The analysis an assignment line owns for its target text.
-    TextAnalysis& TargetAnalysis(LineRecord& line);
+    TextAnalysis& TargetAnalysis(LineRecord& line) {
+        return OwnedAnalysis(line.TargetAnalysis, line.TargetText, line.Verb);
+    }
+    // The analysis a line keeps in `slot` for the text it holds in `analysed`: made anew
+    // when the text is another.
+    TextAnalysis& OwnedAnalysis(std::shared_ptr<TextAnalysis>& slot, QString& analysed,
+                                const QString& text) {
+        // The same buffer needs no comparison.
+        if (slot && analysed.constData() == text.constData() && analysed.size() == text.size())
+            [[likely]]
+            return *slot;
+        return RenewAnalysis(slot, analysed, text);
+    }
+    TextAnalysis& RenewAnalysis(std::shared_ptr<TextAnalysis>& slot, QString& analysed,
+                                const QString& text);
     // A statement text analysed once; held by shared pointer so that a record stays alive
     // while it runs even if the cache is cleared.
     std::shared_ptr<LineRecord> ParsedStatement(const QString& text);
@@ -644,8 +657,8 @@ private:
     Value EvaluateForm(TermForm* form) {
         if (form->kind == TermForm::Literal) return form->text;
         // A plain name of a variable found where it was last found: its value.
-        if (form->plain && !evaluationOverflow_ && LookupStillValid(form->lookup))
-            if (const Variable* v = CachedVariable(form->lookup)) return v->Get();
+        if (form->plain && !evaluationOverflow_)
+            if (const Variable* v = RememberedVariable(form->lookup)) return v->Get();
         // Arithmetic of numbers and variables runs no code: it needs no depth guard.
         if (form->variablesOnly && !evaluationOverflow_)
             if (const auto value = VariableArithmetic(*form->postfix))

@@ -28,7 +28,7 @@ std::optional<qint64> WholeIndex(Kvs& kvs, double index) {
 std::optional<qint64> Kvs::QuickIndex(const QString& index, VariableLookupCache* cache) {
     // A plain variable or a number of plain digits, without separators or brackets.
     std::optional<double> number;
-    if (const Variable* v = cache && LookupStillValid(*cache) ? CachedVariable(*cache) : nullptr) {
+    if (const Variable* v = cache ? RememberedVariable(*cache) : nullptr) {
         number = v->Number();
     } else if (IsPlainNameOf(index, cache)) {
         if (const Variable* v = cache ? FindVariable(index, *cache) : FindVariable(index))
@@ -403,24 +403,24 @@ const QStringList& Kvs::SplitAgain(LineRecord& line, const QStringList& particle
 }
 
 QString Kvs::CallFunction(const QString& name, bool* notFound, const QString& args) {
+    return CallFunction(Functions.Find(name), name, notFound, args);
+}
+
+QString Kvs::CallFunction(const FunctionTable::Entry* entry, const QString& name, bool* notFound,
+                          const QString& args) {
     *notFound = false;
-    const auto* entry = Functions.Find(name);
     if (!entry) {
         if (HasResource(res::kAnswerWords, name)) return LookupResource(res::kAnswerWords, name);
         *notFound = true;
         return QString();
     }
-    return CallFunctionEntry(*entry, args);
-}
-
-QString Kvs::CallFunctionEntry(const FunctionTable::Entry& entry, const QString& args) {
     QString ordered = args;
-    if (!entry.Joshi.isEmpty())
-        ordered = OrderArgumentsByParticles(args, entry.Joshi, entry.Flags).join(u',');
+    if (!entry->Joshi.isEmpty())
+        ordered = OrderArgumentsByParticles(args, entry->Joshi, entry->Flags).join(u',');
     QString result;
     OverflowRaised = false;
     try {
-        if (entry.FuncPnt) entry.FuncPnt(result, ordered, *this, entry.Data);
+        if (entry->FuncPnt) entry->FuncPnt(result, ordered, *this, entry->Data);
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory();
     }
