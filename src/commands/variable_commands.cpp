@@ -32,7 +32,8 @@ void ChangeByAmount(LineRecord& line, Kvs& kvs, const QStringList& particles, do
         kvs.ReportError(msg::kMissingCommandArguments, kIconInformation);
         return;
     }
-    const double amount = args[1].isEmpty() ? 1.0 : kvs.EvaluateNumber(args[1], &line.Lookups[1]);
+    const double amount =
+        args[1].isEmpty() ? 1.0 : kvs.EvaluateNumber(args[1], &line.Lookups[1], &line);
     AddToNumber(kvs, name, sign * amount, line.Lookups[0]);
 }
 

@@ -38,7 +38,7 @@
 // - LineRecord::LastSplit*: the work text it split (held) and the particle list; valid
 //   while the line still has that buffer and is split for the same particles; the line.
 // - TermForm::procedure and bound (a call's procedure and its arguments cut for it): the
-//   term; while the procedure table's version and the function count are unchanged; the
+//   term; while the versions of the procedure and function tables are unchanged; the
 //   term's analysis.
 // - TermForm::function (the built-in function a term's name names): the term; while the
 //   function table's version is unchanged (a bound handler is read at each call); the

@@ -136,7 +136,7 @@ bool HasOperatorOutsideBrackets(const QString& text) {
 }
 
 // One arithmetic step; a failing step leaves the left operand.
-double ApplyOperator(int code, double a, double b) {
+inline double ApplyOperator(int code, double a, double b) {
     double r = a;
     switch (code) {
     case 1:
@@ -184,6 +184,19 @@ double RoundResult(double v) {
 // which ends the run with nullopt.
 template <typename Operand>
 std::optional<double> RunPostfix(const Postfix& postfix, Operand&& operand) {
+    // One operator between two operands (N－1, 甲＋乙): no stack.
+    if (postfix.size() == 3 && postfix[2].kind == PostfixToken::Operator &&
+        postfix[0].kind != PostfixToken::Operator && postfix[1].kind != PostfixToken::Operator) {
+        const auto value = [&operand](const PostfixToken& token) -> std::optional<double> {
+            if (token.kind == PostfixToken::Number) return token.number;
+            return operand(token);
+        };
+        const std::optional<double> a = value(postfix[0]);
+        if (!a) return std::nullopt;
+        const std::optional<double> b = value(postfix[1]);
+        if (!b) return std::nullopt;
+        return RoundResult(ApplyOperator(postfix[2].op, *a, *b));
+    }
     double small[16];
     std::vector<double> large;
     double* stack = small;
@@ -335,7 +348,8 @@ bool IsPlainName(const QString& token) {
     return !num::IsNumeric(token);
 }
 
-double Kvs::EvaluateNumberSlowly(const QString& text, VariableLookupCache* cache) {
+double Kvs::EvaluateNumberSlowly(const QString& text, VariableLookupCache* cache,
+                                 LineRecord* line) {
     // A plain name that is a variable: its number, without the steps of evaluation. The
     // cache is only ever filled for plain names.
     const Variable* v = nullptr;
@@ -345,7 +359,8 @@ double Kvs::EvaluateNumberSlowly(const QString& text, VariableLookupCache* cache
         v = cache ? FindVariable(text, *cache) : FindVariable(text);
     if (v)
         if (const auto n = v->Number()) return *n;
-    TermForm* const form = FormOf(text).get();
+    TermForm* const form =
+        line ? TermOf(LineAnalysis(*line, text), text).get() : FormOf(text).get();
     if (const auto item = ArrayItemNumber(*form)) return *item;
     const Value value = EvaluateWhole(form);
     if (const auto held = value.HeldNumber()) return *held;
@@ -487,7 +502,7 @@ Value Kvs::EvaluateTerm(TermForm& form) {
         }
         // A call known to be a user procedure's while no function or procedure came.
         if (form.procedure && form.procedureVersion == procedures_.Version() &&
-            form.functionCount == qsizetype(Functions.Entries().size())) {
+            form.procedureFunctions == Functions.Version()) {
             CallProcedure(form.procedure, form.args, nullptr, &form.bound);
             return result_.Get();
         }
@@ -522,7 +537,7 @@ Value Kvs::EvaluateTerm(TermForm& form) {
         if (hasArgs) {
             form.procedure = procedure;
             form.procedureVersion = procedures_.Version();
-            form.functionCount = qsizetype(Functions.Entries().size());
+            form.procedureFunctions = Functions.Version();
         }
         CallProcedure(std::move(procedure), form.args, nullptr, hasArgs ? &form.bound : nullptr);
         return result_.Get();
@@ -536,6 +551,13 @@ Value Kvs::EvaluateTerm(TermForm& form) {
 const Variable* Kvs::EvaluateIntoSlowly(Variable& target, const QString& text,
                                         VariableLookupCache* lookup, TermForm* form) {
     if (!form) form = FormOf(text).get();
+    // Arithmetic of numbers and variables: its number, made without a value between.
+    if (form->variablesOnly && !evaluationOverflow_) {
+        if (const auto number = VariableArithmetic(*form->postfix)) {
+            target.SetNumber(*number);
+            return nullptr;
+        }
+    }
     // The whole text is a plain name (no blanks or ［］ around it): it may name a variable.
     if (form->kind == TermForm::Name && form->plain && form->name.size() == text.size()) {
         if (const Variable* v = lookup ? FindVariable(text, *lookup) : FindVariable(text)) {

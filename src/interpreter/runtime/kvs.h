@@ -207,7 +207,7 @@ struct TermForm {
     // arguments as cut for that procedure.
     std::shared_ptr<const ProcedureInfo> procedure;
     quint64 procedureVersion = ~quint64(0);
-    qsizetype functionCount = -1;
+    quint64 procedureFunctions = ~quint64(0); // the function table's version then
     std::shared_ptr<const BoundArguments> bound;
     // The built-in function the name names, as found for this version of the table.
     const FunctionTable::Entry* function = nullptr;
@@ -335,13 +335,15 @@ public:
     double EvaluatePostfix(const Postfix& postfix, const QString& text);
     // An evaluated value read as a number: numeric text by its value, else its leading
     // number after narrowing (0 when none).
-    double EvaluateNumber(const QString& text, VariableLookupCache* cache = nullptr) {
+    // With a line, the text is the line's value text and the line keeps its analysis.
+    double EvaluateNumber(const QString& text, VariableLookupCache* cache = nullptr,
+                          LineRecord* line = nullptr) {
         // A variable found where it was last found, holding a number: that number.
         if (const Variable* v = cache ? RememberedVariable(*cache) : nullptr) [[likely]]
             if (const auto n = v->Number()) return *n;
-        return EvaluateNumberSlowly(text, cache);
+        return EvaluateNumberSlowly(text, cache, line);
     }
-    double EvaluateNumberSlowly(const QString& text, VariableLookupCache* cache);
+    double EvaluateNumberSlowly(const QString& text, VariableLookupCache* cache, LineRecord* line);
 
     // ---- Conditions (codes: 0 equal ... 5 less or equal; see conditions.cpp)
     bool ParseComparison(const QString& condition, int defaultCode);
