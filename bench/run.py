@@ -3,6 +3,8 @@
 
     bench/run.py [--quillmor PATH] [--runs N] [--quick] [--only NAME]
 
+The program measured is by default the release program that scripts/build-release makes.
+
 Each benchmark of bench/interpreter runs at its size and at ten times its size, in every
 written form of its script (one template, filled in per form). The programs are run in
 turns (quillmor, python, quillmor, python, ...) after a warm-up, so that drift of a shared
@@ -494,7 +496,8 @@ def python_version(python):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--quillmor", default=str(ROOT / "build" / "src" / "quillmor"))
+    parser.add_argument("--quillmor", default=str(ROOT / "build-release" / "src" / "quillmor"),
+                        help="the program measured (default: scripts/build-release's)")
     parser.add_argument("--runs", type=int, help="measured turns per case (default 7, quick 3)")
     parser.add_argument("--quick", action="store_true",
                         help="fewer runs and the first size only")

@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""Runs every benchmark script once, in every written form, with a program built to record
+a profile (scripts/build-release): bench/train.py PROGRAM.
+
+The sizes are the benchmarks' first ones (fib(22) for the Fibonacci): enough for the
+profile to see where the time goes, quick under the recording build. A run that fails
+stops the training, since a profile of a failing program is not worth building from.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import run  # noqa: E402
+
+TRAINING_SIZES = {"f_fibonacci": 22}
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__.split("\n\n")[0])
+    program = sys.argv[1]
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    with tempfile.TemporaryDirectory() as work:
+        for benchmark in run.BENCHMARKS:
+            template = (run.SCRIPTS / f"{benchmark.name}.kvs.in").read_text(encoding="utf-8")
+            size = TRAINING_SIZES.get(benchmark.name, benchmark.sizes[0])
+            for form, changes in run.VARIANTS:
+                forms = dict(run.REFERENCE_FORMS, **changes)
+                script = Path(work) / f"{benchmark.name}.kvs"
+                script.write_text(run.expand(template, size, forms), encoding="utf-8")
+                done = subprocess.run([program, "--console", str(script)], env=env,
+                                      stdin=subprocess.DEVNULL, capture_output=True)
+                if done.returncode != 0 or done.stderr:
+                    sys.exit(f"training run failed: {benchmark.name} ({form}): "
+                             f"{done.stderr.decode('utf-8', 'replace')}")
+            print(f"trained on {benchmark.name}", flush=True)
+
+
+if __name__ == "__main__":
+    main()
