@@ -746,6 +746,8 @@ private:
     Variable result_;
     // The separators an append to a list added (kept for its capacity).
     std::vector<qsizetype> appendedSeparators_;
+    // The parts' values of an append (kept for its capacity).
+    std::vector<Value> appendParts_;
     const char* stackBase_ = nullptr;
     size_t stackUsable_ = 0; // what statements may use of the stack
 };

@@ -338,28 +338,53 @@ bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {
     QString before = var->Text();
     const quint64 version = var->Version;
     const quint64 trips = stackTrips_;
-    QString tail;
-    tail.reserve(64); // grown once for the common short pieces
+    // The parts' values, in the list kept from the last append (an append the parts run
+    // meanwhile finds it taken and makes its own).
+    std::vector<Value> parts = std::move(appendParts_);
+    appendParts_ = {};
+    parts.clear();
+    qsizetype added = 0;
     for (qsizetype i = 1; i < form.parts.size(); ++i) {
-        const Value part = PartValue(form, i);
+        Value part = PartValue(form, i);
         char16_t digits[20];
-        const QStringView value = part.View(digits);
-        if (!CheckTextLength(qint64(before.size()) + tail.size() + value.size())) break;
-        tail += value;
+        const qsizetype size = part.View(digits).size();
+        if (!CheckTextLength(qint64(before.size()) + added + size)) break;
+        added += size;
+        parts.push_back(std::move(part));
     }
     // An evaluation during which the stack ran low gives nothing.
-    if (stackTrips_ != trips) {
+    const bool ranLow = stackTrips_ != trips;
+    if (ranLow) {
         before.clear();
-        tail.clear();
+        parts.clear();
+        added = 0;
     }
     Variable* now = FindVariable(line.Verb, line.Lookups[0]);
-    if (now && now == var && var->Version == version && stackTrips_ == trips) {
-        before = QString(); // the value is held by the variable alone: it grows in place
-        ListSeparators(tail, appendedSeparators_);
-        var->Append(tail, appendedSeparators_);
+    const bool inPlace = now && now == var && var->Version == version && !ranLow;
+    if (inPlace) before = QString(); // the value is held by the variable alone: it grows there
+    // The pieces are written after the value's end, the text grown once (geometrically).
+    QString& text = inPlace ? var->TextForAppend() : before;
+    const qsizetype offset = text.size();
+    text.resize(offset + added);
+    qsizetype at = offset;
+    char16_t* const data = reinterpret_cast<char16_t*>(text.data());
+    appendedSeparators_.clear();
+    for (const Value& part : parts) {
+        char16_t digits[20];
+        const QStringView piece = part.View(digits);
+        // The list separators the value gains, counted from its start.
+        if (inPlace)
+            for (qsizetype k = 0; k < piece.size(); ++k)
+                if (IsListSeparator(piece[k])) appendedSeparators_.push_back(at + k);
+        std::copy(piece.utf16(), piece.utf16() + piece.size(), data + at);
+        at += piece.size();
+    }
+    parts.clear();
+    appendParts_ = std::move(parts);
+    if (inPlace) {
+        var->AppendedInPlace(appendedSeparators_);
         return true;
     }
-    before.append(tail);
     if (now)
         now->Set(std::move(before));
     else
