@@ -746,8 +746,18 @@ private:
     Variable result_;
     // The separators an append to a list added (kept for its capacity).
     std::vector<qsizetype> appendedSeparators_;
-    // The parts' values of an append (kept for its capacity).
-    std::vector<Value> appendParts_;
+    // A part's value of an append, a whole number's digits written once.
+    struct AppendPiece {
+        Value value;
+        qint8 digitsFrom = -1; // a whole number: its digits are digits[digitsFrom, 20)
+        char16_t digits[20];
+        QStringView Text() const {
+            return digitsFrom >= 0 ? QStringView(digits + digitsFrom, digits + 20)
+                                   : QStringView(value.Text());
+        }
+    };
+    // The parts of an append (kept for its capacity).
+    std::vector<AppendPiece> appendParts_;
     const char* stackBase_ = nullptr;
     size_t stackUsable_ = 0; // what statements may use of the stack
 };

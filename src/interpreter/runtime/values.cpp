@@ -340,17 +340,22 @@ bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {
     const quint64 trips = stackTrips_;
     // The parts' values, in the list kept from the last append (an append the parts run
     // meanwhile finds it taken and makes its own).
-    std::vector<Value> parts = std::move(appendParts_);
+    std::vector<AppendPiece> parts = std::move(appendParts_);
     appendParts_ = {};
     parts.clear();
     qsizetype added = 0;
     for (qsizetype i = 1; i < form.parts.size(); ++i) {
-        Value part = PartValue(form, i);
-        char16_t digits[20];
-        const qsizetype size = part.View(digits).size();
-        if (!CheckTextLength(qint64(before.size()) + added + size)) break;
+        AppendPiece& part = parts.emplace_back();
+        part.value = PartValue(form, i);
+        if (const auto held = part.value.HeldNumber())
+            part.digitsFrom =
+                qint8(num::WriteWholeNumber(qint64(*held), part.digits + 20) - part.digits);
+        const qsizetype size = part.Text().size();
+        if (!CheckTextLength(qint64(before.size()) + added + size)) {
+            parts.pop_back();
+            break;
+        }
         added += size;
-        parts.push_back(std::move(part));
     }
     // An evaluation during which the stack ran low gives nothing.
     const bool ranLow = stackTrips_ != trips;
@@ -369,11 +374,10 @@ bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {
     qsizetype at = offset;
     char16_t* const data = reinterpret_cast<char16_t*>(text.data());
     appendedSeparators_.clear();
-    for (const Value& part : parts) {
-        char16_t digits[20];
-        const QStringView piece = part.View(digits);
-        // The list separators the value gains, counted from its start.
-        if (inPlace)
+    for (const AppendPiece& part : parts) {
+        const QStringView piece = part.Text();
+        // The list separators the value gains, counted from its start (digits hold none).
+        if (inPlace && part.digitsFrom < 0)
             for (qsizetype k = 0; k < piece.size(); ++k)
                 if (IsListSeparator(piece[k])) appendedSeparators_.push_back(at + k);
         std::copy(piece.utf16(), piece.utf16() + piece.size(), data + at);
