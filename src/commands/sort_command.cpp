@@ -42,16 +42,16 @@ void CmdSort(LineRecord& line, RunContext& ctx) {
 
     const bool table = byColumn || value.contains(u"\r\n");
     QStringList keys;
-    QStringList rows;
+    std::vector<QStringView> rows; // the table's rows, in `value`
     if (table) {
         const auto reportColumn = [&] {
             kvs.ReportError(msg::kNoSuchColumn, kIconInformation, QString::number(column));
         };
         if (column < 1) return reportColumn();
-        rows = TableRows(value);
-        keys.reserve(rows.size());
+        rows = TableRowViews(value);
+        keys.reserve(qsizetype(rows.size()));
         std::vector<qsizetype> seps;
-        for (const QString& row : rows) {
+        for (QStringView row : rows) {
             ListSeparators(row, seps);
             if (!row.isEmpty() && column > ListItemCount(row, qsizetype(seps.size())))
                 return reportColumn();
@@ -72,11 +72,22 @@ void CmdSort(LineRecord& line, RunContext& ctx) {
     }
     const std::vector<qsizetype> positions = SortedPositions(keys, order, support);
 
+    if (table) {
+        // The rows in their new order, as long as the table was.
+        QString sorted;
+        sorted.reserve(value.size());
+        for (size_t i = 0; i < positions.size(); ++i) {
+            if (i > 0) sorted.append(u"\r\n");
+            sorted.append(rows[size_t(positions[i])]);
+        }
+        kvs.AssignVariable(name, sorted);
+        return;
+    }
     QStringList sorted;
     sorted.reserve(keys.size());
     for (qsizetype p : positions)
-        sorted.append(table ? rows[p] : keys[p]);
-    kvs.AssignVariable(name, table ? sorted.join(u"\r\n") : JoinAsList(sorted));
+        sorted.append(keys[p]);
+    kvs.AssignVariable(name, JoinAsList(sorted));
 }
 
 } // namespace kvs

@@ -314,15 +314,22 @@ QString SetTableCell(const QString& table, qint64 row, qint64 column, const QStr
     return rows.join(kCrLf);
 }
 
-QStringList TableRows(const QString& table) {
-    if (table.isEmpty()) return QStringList();
-    QStringList rows;
+std::vector<QStringView> TableRowViews(QStringView table) {
+    std::vector<QStringView> rows;
+    if (table.isEmpty()) return rows;
     for (qsizetype start = 0;;) {
         const qsizetype end = FindText(table, kCrLf, start);
-        rows.append(table.sliced(start, (end < 0 ? table.size() : end) - start));
+        rows.push_back(table.sliced(start, (end < 0 ? table.size() : end) - start));
         if (end < 0) break;
         start = end + kCrLf.size();
     }
+    return rows;
+}
+
+QStringList TableRows(const QString& table) {
+    QStringList rows;
+    for (QStringView row : TableRowViews(table))
+        rows.append(row.toString());
     return rows;
 }
 

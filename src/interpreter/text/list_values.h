@@ -116,6 +116,8 @@ QString SetTableCell(const QString& table, qint64 row, qint64 column, const QStr
 
 // The rows of a table value cut at CR LF; an empty value has none.
 QStringList TableRows(const QString& table);
+// The same as views into the table (valid while it is).
+std::vector<QStringView> TableRowViews(QStringView table);
 // The elements of one column of a table value, decoded: column 0 every element of every
 // row in order (an empty row has none); column n element n of every row, a row without it
 // giving an empty element. Nothing for a negative column.
