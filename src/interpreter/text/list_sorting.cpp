@@ -38,17 +38,31 @@ std::vector<qsizetype> ByCollation(const QStringList& keys) {
 // Keys read as values, ascending or descending; unreadable ones last.
 template <typename Read>
 std::vector<qsizetype> ByValue(const QStringList& keys, bool descending, Read read) {
-    std::vector<std::optional<double>> values;
-    values.reserve(size_t(keys.size()));
-    for (const QString& key : keys)
-        values.push_back(read(key));
-    std::vector<qsizetype> positions = Identity(keys.size());
-    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
-        const auto& x = values[size_t(a)];
-        const auto& y = values[size_t(b)];
-        if (!x || !y) return x.has_value() && !y.has_value();
-        return descending ? *x > *y : *x < *y;
-    });
+    // Each value is sorted beside its position, so that comparing reads no other memory.
+    struct Keyed {
+        double value;
+        qsizetype position;
+    };
+    std::vector<Keyed> readable;
+    readable.reserve(size_t(keys.size()));
+    std::vector<qsizetype> unreadable;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (const std::optional<double> value = read(keys[i]))
+            readable.push_back({*value, i});
+        else
+            unreadable.push_back(i);
+    }
+    if (descending)
+        std::stable_sort(readable.begin(), readable.end(),
+                         [](const Keyed& a, const Keyed& b) { return a.value > b.value; });
+    else
+        std::stable_sort(readable.begin(), readable.end(),
+                         [](const Keyed& a, const Keyed& b) { return a.value < b.value; });
+    std::vector<qsizetype> positions;
+    positions.reserve(size_t(keys.size()));
+    for (const Keyed& k : readable)
+        positions.push_back(k.position);
+    positions.insert(positions.end(), unreadable.begin(), unreadable.end());
     return positions;
 }
 
