@@ -7,6 +7,7 @@
 #include "text/numerics.h"
 #include "text/text_reading.h"
 
+#include <deque>
 #include <limits>
 
 namespace kvs {
@@ -41,24 +42,35 @@ void CmdSort(LineRecord& line, RunContext& ctx) {
     if (value.endsWith(u"\r\n")) value.chop(2);
 
     const bool table = byColumn || value.contains(u"\r\n");
-    QStringList keys;
+    // The keys as views: of the rows (in `value`), of the list's items, or of the keys an
+    // escape form made (each its own text, at an address that stays).
+    std::vector<QStringView> keys;
     std::vector<QStringView> rows; // the table's rows, in `value`
+    QStringList items;
+    std::deque<QString> decoded;
     if (table) {
         const auto reportColumn = [&] {
             kvs.ReportError(msg::kNoSuchColumn, kIconInformation, QString::number(column));
         };
         if (column < 1) return reportColumn();
         rows = TableRowViews(value);
-        keys.reserve(qsizetype(rows.size()));
+        keys.reserve(rows.size());
         std::vector<qsizetype> seps;
         for (QStringView row : rows) {
             ListSeparators(row, seps);
             if (!row.isEmpty() && column > ListItemCount(row, qsizetype(seps.size())))
                 return reportColumn();
-            keys.append(DecodeItem(RawListItemView(row, seps, column).toString()));
+            const QStringView item = RawListItemView(row, seps, column);
+            if (item.contains(u'{')) {
+                decoded.push_back(DecodeItem(item.toString()));
+                keys.push_back(decoded.back());
+            } else {
+                keys.push_back(item);
+            }
         }
     } else {
-        keys = ListItems(value);
+        items = ListItems(value);
+        keys.assign(items.cbegin(), items.cend());
     }
 
     SortSupport support;
@@ -84,9 +96,9 @@ void CmdSort(LineRecord& line, RunContext& ctx) {
         return;
     }
     QStringList sorted;
-    sorted.reserve(keys.size());
+    sorted.reserve(items.size());
     for (qsizetype p : positions)
-        sorted.append(keys[p]);
+        sorted.append(items[p]);
     kvs.AssignVariable(name, JoinAsList(sorted));
 }
 

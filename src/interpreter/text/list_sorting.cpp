@@ -21,14 +21,14 @@ std::vector<qsizetype> Identity(qsizetype n) {
 }
 
 // Keys compared through a collation key each, made once.
-std::vector<qsizetype> ByCollation(const QStringList& keys) {
+std::vector<qsizetype> ByCollation(const std::vector<QStringView>& keys) {
     QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<QCollatorSortKey> sortKeys;
     sortKeys.reserve(size_t(keys.size()));
-    for (const QString& key : keys)
-        sortKeys.push_back(collator.sortKey(key));
-    std::vector<qsizetype> positions = Identity(keys.size());
+    for (QStringView key : keys)
+        sortKeys.push_back(collator.sortKey(key.toString()));
+    std::vector<qsizetype> positions = Identity(qsizetype(keys.size()));
     std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
         return sortKeys[size_t(a)].compare(sortKeys[size_t(b)]) < 0;
     });
@@ -37,7 +37,7 @@ std::vector<qsizetype> ByCollation(const QStringList& keys) {
 
 // Keys read as values, ascending or descending; unreadable ones last.
 template <typename Read>
-std::vector<qsizetype> ByValue(const QStringList& keys, bool descending, Read read) {
+std::vector<qsizetype> ByValue(const std::vector<QStringView>& keys, bool descending, Read read) {
     // Each value is sorted beside its position, so that comparing reads no other memory.
     struct Keyed {
         double value;
@@ -46,8 +46,8 @@ std::vector<qsizetype> ByValue(const QStringList& keys, bool descending, Read re
     std::vector<Keyed> readable;
     readable.reserve(size_t(keys.size()));
     std::vector<qsizetype> unreadable;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        if (const std::optional<double> value = read(keys[i]))
+    for (qsizetype i = 0; i < qsizetype(keys.size()); ++i) {
+        if (const std::optional<double> value = read(keys[size_t(i)]))
             readable.push_back({*value, i});
         else
             unreadable.push_back(i);
@@ -67,7 +67,7 @@ std::vector<qsizetype> ByValue(const QStringList& keys, bool descending, Read re
 }
 
 // A date, a date and time, or a time, as seconds; nullopt when the text is none.
-std::optional<double> DateValue(const QString& key) {
+std::optional<double> DateValue(QStringView key) {
     static const QString kDateForms[] = {QStringLiteral("yyyy/M/d"), QStringLiteral("yyyy-M-d"),
                                          QStringLiteral("yyyy年M月d日"),
                                          QStringLiteral("yyyy.M.d")};
@@ -114,14 +114,15 @@ SortOrder SortOrderFromText(QStringView text) {
     return SortOrder::Text;
 }
 
-std::vector<qsizetype> SortedPositions(const QStringList& keys, SortOrder order,
+std::vector<qsizetype> SortedPositions(const std::vector<QStringView>& keys, SortOrder order,
                                        const SortSupport& support) {
-    const auto number = [](const QString& key) { return num::ParseNumber(key); };
+    const auto number = [](QStringView key) { return num::ParseNumber(key); };
+    const auto count = qsizetype(keys.size());
     switch (order) {
     case SortOrder::Random: {
         // From the last position down: swap with a position at or before it.
-        std::vector<qsizetype> positions = Identity(keys.size());
-        for (qsizetype n = keys.size() - 1; n >= 1; --n) {
+        std::vector<qsizetype> positions = Identity(count);
+        for (qsizetype n = count - 1; n >= 1; --n) {
             const double j = num::RoundHalfEven(double(n) * support.random());
             std::swap(positions[size_t(n)], positions[size_t(std::clamp(j, 0.0, double(n)))]);
         }
@@ -134,21 +135,27 @@ std::vector<qsizetype> SortedPositions(const QStringList& keys, SortOrder order,
     case SortOrder::NumberDescending:
         return ByValue(keys, true, number);
     case SortOrder::Reverse: {
-        std::vector<qsizetype> positions = Identity(keys.size());
+        std::vector<qsizetype> positions = Identity(count);
         std::reverse(positions.begin(), positions.end());
         return positions;
     }
     case SortOrder::Reading: {
         QStringList readings;
-        readings.reserve(keys.size());
-        for (const QString& key : keys)
-            readings.append(support.reading(key));
-        return ByCollation(readings);
+        readings.reserve(count);
+        for (QStringView key : keys)
+            readings.append(support.reading(key.toString()));
+        return SortedPositions(readings, SortOrder::Text, support);
     }
     case SortOrder::Text:
         break;
     }
     return ByCollation(keys);
+}
+
+std::vector<qsizetype> SortedPositions(const QStringList& keys, SortOrder order,
+                                       const SortSupport& support) {
+    const std::vector<QStringView> views(keys.cbegin(), keys.cend());
+    return SortedPositions(views, order, support);
 }
 
 } // namespace kvs

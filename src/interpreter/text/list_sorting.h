@@ -33,6 +33,9 @@ struct SortSupport {
 // equal keep their order. Text compares as the Japanese collation does, ignoring letter
 // case and width; readings compare as text. Keys that are no number (no date) come after
 // the others in their own order, in both directions.
+std::vector<qsizetype> SortedPositions(const std::vector<QStringView>& keys, SortOrder order,
+                                       const SortSupport& support);
+// The same for keys held as texts.
 std::vector<qsizetype> SortedPositions(const QStringList& keys, SortOrder order,
                                        const SortSupport& support);
 
