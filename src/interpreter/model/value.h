@@ -14,6 +14,22 @@ public:
     Value() = default;
     Value(const QString& text) : text_(text) {}
     Value(QString&& text) noexcept : text_(std::move(text)) {}
+    // A copy of a held number whose text is not written takes no text: the one the value
+    // keeps then is an old buffer, kept for writing the next number into (see Write).
+    Value(const Value& other)
+        : text_(other.written_ ? other.text_ : QString()), number_(other.number_),
+          held_(other.held_), written_(other.written_) {}
+    Value& operator=(const Value& other) {
+        if (this != &other) {
+            text_ = other.written_ ? other.text_ : QString();
+            number_ = other.number_;
+            held_ = other.held_;
+            written_ = other.written_;
+        }
+        return *this;
+    }
+    Value(Value&&) noexcept = default;
+    Value& operator=(Value&&) noexcept = default;
     static Value FromNumber(double number) {
         Value v;
         v.SetNumber(number);

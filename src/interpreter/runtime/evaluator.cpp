@@ -433,7 +433,7 @@ Value Kvs::EvaluateGuarded(TermForm* const form) {
     case TermForm::Concat: {
         QString result;
         for (qsizetype i = 0; i < form->parts.size(); ++i) {
-            const Value part = PartValue(*form, i);
+            const Value part = EvaluateWhole(PartForm(*form, i));
             char16_t digits[20];
             const QStringView value = part.View(digits);
             if (!CheckTextLength(qint64(result.size()) + value.size())) return result;
@@ -479,12 +479,12 @@ Value Kvs::EvaluateGuarded(TermForm* const form) {
     }
 }
 
-Value Kvs::PartValue(const TermForm& form, qsizetype i) {
+TermForm* Kvs::PartForm(const TermForm& form, qsizetype i) {
     if (form.partForms.size() != size_t(form.parts.size()))
         form.partForms.resize(size_t(form.parts.size()));
     std::shared_ptr<TermForm>& part = form.partForms[size_t(i)];
     if (!part) part = FormOf(form.parts[i]);
-    return EvaluateWhole(part.get());
+    return part.get();
 }
 
 // Steps 7 to 12 of evaluation: calls, indexed names and plain names.

@@ -638,8 +638,9 @@ private:
     // worked out as EvaluatePostfix would (no code runs); nullopt when a name is none.
     std::optional<double> VariableArithmetic(const Postfix& postfix);
     Value EvaluateTerm(TermForm& form);
-    // The value of part i of a concatenation, through the analysis the form keeps for it.
-    Value PartValue(const TermForm& form, qsizetype i);
+    // The analysis of part i of a concatenation, which the form keeps (and never replaces)
+    // once made.
+    TermForm* PartForm(const TermForm& form, qsizetype i);
     // The analysis of a text for evaluation. Kept alive while an evaluation of it runs (or
     // by its analysis); a copy keeps it for longer.
     const std::shared_ptr<TermForm>& FormOf(const QString& text) {
@@ -749,9 +750,13 @@ private:
     // A part's value of an append, a whole number's digits written once.
     struct AppendPiece {
         Value value;
+        // A part written as a literal: its text, which its analysis holds (the analysis
+        // of the concatenation keeps the analyses of its parts), not copied.
+        const QString* literal = nullptr;
         qint8 digitsFrom = -1; // a whole number: its digits are digits[digitsFrom, 20)
         char16_t digits[20];
         QStringView Text() const {
+            if (literal) return *literal;
             return digitsFrom >= 0 ? QStringView(digits + digitsFrom, digits + 20)
                                    : QStringView(value.Text());
         }

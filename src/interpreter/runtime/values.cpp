@@ -346,7 +346,11 @@ bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {
     qsizetype added = 0;
     for (qsizetype i = 1; i < form.parts.size(); ++i) {
         AppendPiece& part = parts.emplace_back();
-        part.value = PartValue(form, i);
+        TermForm* const partForm = PartForm(form, i);
+        if (partForm->kind == TermForm::Literal)
+            part.literal = &partForm->text;
+        else
+            part.value = EvaluateWhole(partForm);
         if (const auto held = part.value.HeldNumber())
             part.digitsFrom =
                 qint8(num::WriteWholeNumber(qint64(*held), part.digits + 20) - part.digits);
