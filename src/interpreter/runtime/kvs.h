@@ -749,6 +749,7 @@ private:
     std::vector<qsizetype> appendedSeparators_;
     // A part's value of an append, a whole number's digits written once.
     struct AppendPiece {
+        AppendPiece() {} // leaves the digits unwritten
         Value value;
         // A part written as a literal: its text, which its analysis holds (the analysis
         // of the concatenation keeps the analyses of its parts), not copied.

@@ -334,8 +334,11 @@ bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {
     if (!var) return false;
     // The parts are evaluated in order, as a concatenation evaluates them, while A's value
     // as it was before them is held; a part that changes A makes the value that held one
-    // joined with the rest, as the concatenation would.
-    QString before = var->Text();
+    // joined with the rest, as the concatenation would. Parts that run no code (literals,
+    // variables) cannot change A: the value is taken only before the first part that may.
+    QString before;
+    bool holding = false;
+    const qsizetype length = var->Text().size();
     const quint64 version = var->Version;
     const quint64 trips = stackTrips_;
     // The parts' values, in the list kept from the last append (an append the parts run
@@ -347,6 +350,12 @@ bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {
     for (qsizetype i = 1; i < form.parts.size(); ++i) {
         AppendPiece& part = parts.emplace_back();
         TermForm* const partForm = PartForm(form, i);
+        if (!holding && partForm->kind != TermForm::Literal &&
+            !(partForm->plain && RememberedVariable(partForm->lookup))) {
+            QString value = var->Text();
+            before.swap(value);
+            holding = true;
+        }
         if (partForm->kind == TermForm::Literal)
             part.literal = &partForm->text;
         else
@@ -355,7 +364,7 @@ bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {
             part.digitsFrom =
                 qint8(num::WriteWholeNumber(qint64(*held), part.digits + 20) - part.digits);
         const qsizetype size = part.Text().size();
-        if (!CheckTextLength(qint64(before.size()) + added + size)) {
+        if (!CheckTextLength(qint64(length) + added + size)) {
             parts.pop_back();
             break;
         }
@@ -370,7 +379,12 @@ bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {
     }
     Variable* now = FindVariable(line.Verb, line.Lookups[0]);
     const bool inPlace = now && now == var && var->Version == version && !ranLow;
-    if (inPlace) before = QString(); // the value is held by the variable alone: it grows there
+    if (inPlace) {
+        before = QString(); // the value is held by the variable alone: it grows there
+    } else if (!holding && !ranLow) {
+        // No code ran, so A is as it was (should A be another variable now, it is its value).
+        before = now ? now->Text() : QString();
+    }
     // The pieces are written after the value's end, the text grown once (geometrically).
     QString& text = inPlace ? var->TextForAppend() : before;
     const qsizetype offset = text.size();
