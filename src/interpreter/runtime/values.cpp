@@ -346,6 +346,8 @@ bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {
     std::vector<AppendPiece> parts = std::move(appendParts_);
     appendParts_ = {};
     parts.clear();
+    // Room for every part at once: a part's digits are never copied while unwritten.
+    parts.reserve(size_t(form.parts.size()));
     qsizetype added = 0;
     for (qsizetype i = 1; i < form.parts.size(); ++i) {
         AppendPiece& part = parts.emplace_back();
