@@ -359,8 +359,7 @@ double Kvs::EvaluateNumberSlowly(const QString& text, VariableLookupCache* cache
         v = cache ? FindVariable(text, *cache) : FindVariable(text);
     if (v)
         if (const auto n = v->Number()) return *n;
-    TermForm* const form =
-        line ? TermOf(LineAnalysis(*line, text), text).get() : FormOf(text).get();
+    TermForm* const form = line ? LineForm(*line, text) : FormOf(text).get();
     if (const auto item = ArrayItemNumber(*form)) return *item;
     const Value value = EvaluateWhole(form);
     if (const auto held = value.HeldNumber()) return *held;

@@ -532,8 +532,7 @@ public:
     // With a line, the text is the line's value text and the line keeps its analysis.
     void SetLastResultFrom(const QString& text, VariableLookupCache* lookup = nullptr,
                            LineRecord* line = nullptr) {
-        EvaluateInto(result_, text, lookup,
-                     line ? TermOf(LineAnalysis(*line, text), text).get() : nullptr);
+        EvaluateInto(result_, text, lookup, line ? LineForm(*line, text) : nullptr);
     }
     // Evaluates a text into a variable: the variable a plain name names is taken as it is
     // (that variable is given back), any other value as evaluation gives it, an arithmetic
@@ -593,6 +592,10 @@ private:
     TextAnalysis& LineAnalysis(LineRecord& line, const QString& text) {
         return OwnedAnalysis(line.Analysis, line.AnalysedText, text);
     }
+    // The term analysis of the line's value text (see LineAnalysis).
+    TermForm* LineForm(LineRecord& line, const QString& text) {
+        return TermOf(LineAnalysis(line, text), text).get();
+    }
     // The analysis an assignment line owns for its target text.
     TextAnalysis& TargetAnalysis(LineRecord& line) {
         return OwnedAnalysis(line.TargetAnalysis, line.TargetText, line.Verb);
@@ -614,7 +617,7 @@ private:
     std::shared_ptr<LineRecord> ParsedStatement(const QString& text);
     void AssignInPlaceOrEvaluate(LineRecord& line) {
         if (line.AppendForm == 2) [[likely]] {
-            AssignToPlainName(line, TermOf(LineAnalysis(line, line.Object), line.Object).get());
+            AssignToPlainName(line, LineForm(line, line.Object));
             return;
         }
         AssignOrAppend(line);
@@ -747,20 +750,14 @@ private:
     Variable result_;
     // The separators an append to a list added (kept for its capacity).
     std::vector<qsizetype> appendedSeparators_;
-    // A part's value of an append, a whole number's digits written once.
+    // A part of an append: its value and its text, a literal's as its analysis holds it
+    // (the analysis of the concatenation keeps those of its parts), a whole number's
+    // written once into `digits` (see Value::View).
     struct AppendPiece {
         AppendPiece() {} // leaves the digits unwritten
         Value value;
-        // A part written as a literal: its text, which its analysis holds (the analysis
-        // of the concatenation keeps the analyses of its parts), not copied.
-        const QString* literal = nullptr;
-        qint8 digitsFrom = -1; // a whole number: its digits are digits[digitsFrom, 20)
         char16_t digits[20];
-        QStringView Text() const {
-            if (literal) return *literal;
-            return digitsFrom >= 0 ? QStringView(digits + digitsFrom, digits + 20)
-                                   : QStringView(value.Text());
-        }
+        QStringView text;
     };
     // The parts of an append (kept for its capacity).
     std::vector<AppendPiece> appendParts_;

@@ -313,7 +313,7 @@ void Kvs::AssignOrAppend(LineRecord& line) {
             return;
         }
     }
-    TermForm* const form = TermOf(LineAnalysis(line, line.Object), line.Object).get();
+    TermForm* const form = LineForm(line, line.Object);
     // "AはA＆X＆…" with any X: the parts after A are joined and appended to A in place.
     if (line.AppendForm == 0 && form->kind == TermForm::Concat && IsPlainName(line.Verb) &&
         TrimBlanks(form->parts.front()) == line.Verb)
@@ -346,7 +346,7 @@ bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {
     std::vector<AppendPiece> parts = std::move(appendParts_);
     appendParts_ = {};
     parts.clear();
-    // Room for every part at once: a part's digits are never copied while unwritten.
+    // Room for every part at once: no part moves, so the views of their digits hold.
     parts.reserve(size_t(form.parts.size()));
     qsizetype added = 0;
     for (qsizetype i = 1; i < form.parts.size(); ++i) {
@@ -358,14 +358,13 @@ bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {
             before.swap(value);
             holding = true;
         }
-        if (partForm->kind == TermForm::Literal)
-            part.literal = &partForm->text;
-        else
+        if (partForm->kind == TermForm::Literal) {
+            part.text = partForm->text;
+        } else {
             part.value = EvaluateWhole(partForm);
-        if (const auto held = part.value.HeldNumber())
-            part.digitsFrom =
-                qint8(num::WriteWholeNumber(qint64(*held), part.digits + 20) - part.digits);
-        const qsizetype size = part.Text().size();
+            part.text = part.value.View(part.digits);
+        }
+        const qsizetype size = part.text.size();
         if (!CheckTextLength(qint64(length) + added + size)) {
             parts.pop_back();
             break;
@@ -395,9 +394,9 @@ bool Kvs::AppendInPlace(LineRecord& line, const TermForm& form) {
     char16_t* const data = reinterpret_cast<char16_t*>(text.data());
     appendedSeparators_.clear();
     for (const AppendPiece& part : parts) {
-        const QStringView piece = part.Text();
-        // The list separators the value gains, counted from its start (digits hold none).
-        if (inPlace && part.digitsFrom < 0)
+        const QStringView piece = part.text;
+        // The list separators the value gains, counted from its start (numbers hold none).
+        if (inPlace && !part.value.HeldNumber())
             for (qsizetype k = 0; k < piece.size(); ++k)
                 if (IsListSeparator(piece[k])) appendedSeparators_.push_back(at + k);
         std::copy(piece.utf16(), piece.utf16() + piece.size(), data + at);
