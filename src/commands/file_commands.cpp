@@ -314,7 +314,7 @@ std::optional<QByteArray> ByteListBytes(const QString& list) {
     QByteArray bytes;
     if (list.trimmed().isEmpty()) return bytes;
     for (const QString& item : ListItems(list)) {
-        const std::optional<double> value = num::ParseNumber(item);
+        const auto value = num::ParseNumber(item);
         const std::optional<qint64> n = value ? num::ToInt64(*value) : std::nullopt;
         if (!n || *n < 0 || *n > 255 || double(*n) != *value) return std::nullopt;
         bytes.append(char(quint8(*n)));

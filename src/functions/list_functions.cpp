@@ -568,7 +568,7 @@ void FnExtreme(QString& result, const QString& args, Kvs& kvs, const EntryData&)
             best = num::ToNumber(item);
             continue;
         }
-        const std::optional<double> n = num::ParseNumber(item);
+        const auto n = num::ParseNumber(item);
         if (!n) return; // text that is no number fails the call
         if (Largest ? *n > *best : *n < *best) best = *n;
     }
@@ -591,7 +591,7 @@ void FnDeviationScores(QString& result, const QString& args, Kvs& kvs, const Ent
     const double deviation = std::sqrt(squares / n);
     QStringList scores;
     for (const QString& item : *items) {
-        const std::optional<double> x = num::ParseNumber(item);
+        const auto x = num::ParseNumber(item);
         const double z = x ? (*x - mean) / deviation : 0;
         if (!x || deviation == 0 || !std::isfinite(z)) {
             scores.append(item);

@@ -438,10 +438,7 @@ void ObjectLayer::TimerTick(quint64 id) {
     QPointer<KvsWindow> window = object->window;
     if (!window || window->RunningTimers.contains(id)) return;
     window->RunningTimers.insert(id);
-    // The tick interrupts whatever statement was running.
-    const LineRecord saved = kvs_->LastStatement;
     RunEvent(id, QStringLiteral("が時間になった"));
-    kvs_->LastStatement = saved;
     if (window) window->RunningTimers.remove(id);
 }
 

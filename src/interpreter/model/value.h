@@ -4,8 +4,9 @@
 // text: holding the number only spares writing and reading it back.
 #pragma once
 
+#include "text/numerics.h"
+
 #include <QString>
-#include <optional>
 
 namespace kvs {
 
@@ -50,10 +51,10 @@ public:
         held_ = false;
         return std::move(text_);
     }
-    // The number a whole number was stored as, else nullopt: the value may then be read as
-    // a number without reading its text.
-    std::optional<double> HeldNumber() const {
-        return held_ ? std::optional<double>(number_) : std::nullopt;
+    // The number a whole number was stored as, else none: the value may then be read as a
+    // number without reading its text.
+    num::MaybeNumber HeldNumber() const {
+        return held_ ? num::MaybeNumber(number_) : num::MaybeNumber();
     }
 
     void SetText(const QString& text) {

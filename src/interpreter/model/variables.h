@@ -56,8 +56,8 @@ public:
         Set(other.value_.Text());
     }
     // The number a whole number was stored as (its text is that number's text), else
-    // nullopt: the value may then be read as a number without reading its text.
-    std::optional<double> HeldNumber() const { return value_.HeldNumber(); }
+    // none: the value may then be read as a number without reading its text.
+    num::MaybeNumber HeldNumber() const { return value_.HeldNumber(); }
     // Makes the variable an empty one (its name stays), freeing what its value held.
     void Empty() {
         value_.Clear();
@@ -75,8 +75,8 @@ public:
     // Appends a text whose list separators stand at `separators` (counted from its start).
     void Append(QStringView text, const std::vector<qsizetype>& separators);
 
-    // The value as a number (its numeric value, or nullopt when the value is not numeric).
-    std::optional<double> Number() const {
+    // The value as a number (its numeric value, or none when the value is not numeric).
+    num::MaybeNumber Number() const {
         if (numberVersion_ != Version) ReadNumber();
         return number_;
     }
@@ -96,7 +96,7 @@ private:
 
     Value value_;
     mutable quint64 numberVersion_ = ~quint64(0);
-    mutable std::optional<double> number_;
+    mutable num::MaybeNumber number_;
     mutable quint64 separatorVersion_ = ~quint64(0);
     mutable std::vector<qsizetype> separators_;
     mutable bool wideSeparators_ = false;

@@ -182,18 +182,17 @@ double RoundResult(double v) {
 
 // Runs compiled arithmetic; `operand` gives the value of a name or a term, or nullopt,
 // which ends the run with nullopt.
-template <typename Operand>
-std::optional<double> RunPostfix(const Postfix& postfix, Operand&& operand) {
+template <typename Operand> num::MaybeNumber RunPostfix(const Postfix& postfix, Operand&& operand) {
     // One operator between two operands (N－1, 甲＋乙): no stack.
     if (postfix.size() == 3 && postfix[2].kind == PostfixToken::Operator &&
         postfix[0].kind != PostfixToken::Operator && postfix[1].kind != PostfixToken::Operator) {
-        const auto value = [&operand](const PostfixToken& token) -> std::optional<double> {
+        const auto value = [&operand](const PostfixToken& token) -> num::MaybeNumber {
             if (token.kind == PostfixToken::Number) return token.number;
             return operand(token);
         };
-        const std::optional<double> a = value(postfix[0]);
+        const num::MaybeNumber a = value(postfix[0]);
         if (!a) return std::nullopt;
-        const std::optional<double> b = value(postfix[1]);
+        const num::MaybeNumber b = value(postfix[1]);
         if (!b) return std::nullopt;
         return RoundResult(ApplyOperator(postfix[2].op, *a, *b));
     }
@@ -219,7 +218,7 @@ std::optional<double> RunPostfix(const Postfix& postfix, Operand&& operand) {
             }
             break;
         default: {
-            const std::optional<double> value = operand(token);
+            const num::MaybeNumber value = operand(token);
             if (!value) return std::nullopt;
             stack[depth++] = *value;
             break;
@@ -659,7 +658,7 @@ std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
     return postfix;
 }
 
-std::optional<double> Kvs::ItemNumber(TermForm& form, const Variable& array) {
+num::MaybeNumber Kvs::ItemNumber(TermForm& form, const Variable& array) {
     // An item of an array by a whole-number index (A（I）): a numeric item is its number
     // (numeric items are never decoded), read where it stands in the value. Looking the
     // variable and the index up runs no script code.
@@ -685,8 +684,8 @@ double Kvs::OperandValue(const PostfixToken& token) {
     return n ? *n : 0.0;
 }
 
-std::optional<double> Kvs::VariableArithmetic(const Postfix& postfix) {
-    return RunPostfix(postfix, [this](const PostfixToken& token) -> std::optional<double> {
+num::MaybeNumber Kvs::VariableArithmetic(const Postfix& postfix) {
+    return RunPostfix(postfix, [this](const PostfixToken& token) -> num::MaybeNumber {
         const Variable* v =
             FindVariable(token.text, const_cast<VariableLookupCache&>(token.lookup));
         if (!v) return std::nullopt;
@@ -708,7 +707,7 @@ double Kvs::EvaluatePostfix(const Postfix& postfix, const QString& text) {
         ReportStackExhausted();
         return 0.0;
     }
-    return *RunPostfix(postfix, [this](const PostfixToken& token) -> std::optional<double> {
+    return *RunPostfix(postfix, [this](const PostfixToken& token) -> num::MaybeNumber {
         return OperandValue(token);
     });
 }

@@ -203,6 +203,8 @@ void Kvs::ExecuteLine(LineRecord& line) {
         StopRequested = true;
         return;
     }
+    const QString* const outer = runningStatement_;
+    runningStatement_ = &line.Text;
     try {
         switch (line.Kind) {
         case kCommandLine:
@@ -243,6 +245,7 @@ void Kvs::ExecuteLine(LineRecord& line) {
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory();
     }
+    runningStatement_ = outer;
 }
 
 void Kvs::RunMultiStatement(const QString& text) {
@@ -290,8 +293,6 @@ void Kvs::DispatchFirst(LineRecord& line) {
         if (services_.Plugins->HasPlugins() && DispatchToPlugin(line)) return;
         if (host_ && line.Text.contains(u"呼び出し元") && DispatchToHost(line)) return;
     }
-    // The same line again (a loop body) keeps its copy.
-    if (LastStatement.Text.constData() != line.Text.constData()) LastStatement.Text = line.Text;
     if (!line.DispatchDone) {
         line.DispatchDone = true;
         const CommandEntry* entry = Commands.Find(line.Verb);

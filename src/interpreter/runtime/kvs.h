@@ -116,8 +116,8 @@ struct ParsedComparison {
     VariableLookupCache rightLookup;
     // A side written as a number, read once (when `constants` is set).
     bool constants = false;
-    std::optional<double> leftConstant;
-    std::optional<double> rightConstant;
+    num::MaybeNumber leftConstant;
+    num::MaybeNumber rightConstant;
 };
 
 // An if statement's text analysed once.
@@ -521,7 +521,9 @@ public:
     bool JumpRequested = false;
     qint16 RunState = kIdle;
     qint32 RunMode = kRunModeScript;
-    LineRecord LastStatement;
+    // The text of the statement that runs now, the innermost one (empty when none runs):
+    // what the protection question names.
+    QString RunningStatement() const { return runningStatement_ ? *runningStatement_ : QString(); }
     ErrorState Error;
     // The value the last procedure call or value-giving command left ("それ"). A whole
     // number is kept as a number until its text is read.
@@ -571,9 +573,6 @@ private:
     void DispatchCommand(LineRecord& line) {
         // A line whose handler is known: the handler.
         if (line.DispatchDone && line.Handler) [[likely]] {
-            // The same line again (a loop body) keeps its copy.
-            if (LastStatement.Text.constData() != line.Text.constData())
-                LastStatement.Text = line.Text;
             line.Handler->FuncPnt(line, Context);
             return;
         }
@@ -639,7 +638,7 @@ private:
     double OperandValue(const PostfixToken& token);
     // The value of arithmetic of numbers and plain names while every name is a variable,
     // worked out as EvaluatePostfix would (no code runs); nullopt when a name is none.
-    std::optional<double> VariableArithmetic(const Postfix& postfix);
+    num::MaybeNumber VariableArithmetic(const Postfix& postfix);
     Value EvaluateTerm(TermForm& form);
     // The analysis of part i of a concatenation, which the form keeps (and never replaces)
     // once made.
@@ -683,14 +682,14 @@ private:
     }
     // The number of an array item named with a plain whole-number index, when the item is
     // numeric; nullopt when the term is no such item (evaluation then decides).
-    std::optional<double> ArrayItemNumber(TermForm& form) {
+    num::MaybeNumber ArrayItemNumber(TermForm& form) {
         if (form.kind != TermForm::Call || form.nameHasNo) return std::nullopt;
         const Variable* array = FindVariable(form.name, form.lookup);
         if (!array) return std::nullopt;
         return ItemNumber(form, *array);
     }
     // The number of the item of `array` that the term's index names (see ArrayItemNumber).
-    std::optional<double> ItemNumber(TermForm& form, const Variable& array);
+    num::MaybeNumber ItemNumber(TermForm& form, const Variable& array);
     // Whether the stack is nearly used up (keeping `margin` bytes more in reserve).
     bool StackIsLow(size_t margin = 0) const {
         char here = 0;
@@ -733,6 +732,10 @@ private:
     int procedureDepth_ = 0;
     bool unwinding_ = false; // the stack ran low: procedures return to the main flow
     HostEvents* host_ = nullptr;
+    // The running statement's text (see RunningStatement). ExecuteLine sets it while the line
+    // runs, which keeps the line alive, and puts back the outer one after it: it never
+    // names a line that ended.
+    const QString* runningStatement_ = nullptr;
     std::vector<bool> stopLines_;
     std::vector<std::unique_ptr<ProgramRecord>> retiredPrograms_;
     int lastProgress_ = -1;

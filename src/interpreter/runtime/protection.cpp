@@ -69,7 +69,7 @@ void Kvs::LoadProtection() {
 bool Kvs::CheckProtection(int group) {
     if (group < 0 || group >= kProtectionGroups) return true;
     bool blocked = ProtectionGroups[group] || (group == 3 && ProtectionGroups[2]);
-    QString statement = LastStatement.Text;
+    QString statement = RunningStatement();
     statement.remove(kSplitMark);
     if (!blocked && ProtectionGroups[4]) {
         const QString question = msg::Filled(msg::kConfirmSystemCommand, {statement});

@@ -27,7 +27,7 @@ std::optional<qint64> WholeIndex(Kvs& kvs, double index) {
 
 std::optional<qint64> Kvs::QuickIndex(const QString& index, VariableLookupCache* cache) {
     // A plain variable or a number of plain digits, without separators or brackets.
-    std::optional<double> number;
+    num::MaybeNumber number;
     if (const Variable* v = cache ? RememberedVariable(*cache) : nullptr) {
         number = v->Number();
     } else if (IsPlainNameOf(index, cache)) {
@@ -199,7 +199,7 @@ void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) 
         // A plain whole-number index needs no pieces.
         const QStringList pieces = quick ? QStringList() : IndexPieces(index);
         const qsizetype pieceCount = quick ? 1 : pieces.size();
-        const auto first = quick              ? std::optional<double>(double(*quick))
+        const auto first = quick              ? num::MaybeNumber(double(*quick))
                            : pieces.isEmpty() ? std::nullopt
                                               : num::ParseNumber(pieces[0]);
         if (!first) {

@@ -196,7 +196,7 @@ std::optional<int> AttributeBits(const QString& text,
                                  const std::function<QString(const QString&)>& evaluate) {
     QString value = evaluate(text);
     if (!num::IsNumeric(value)) value = evaluate(value);
-    const std::optional<double> n = num::ParseNumber(value);
+    const auto n = num::ParseNumber(value);
     if (!n || *n < 0 || *n > 0xFFFF) return std::nullopt;
     return int(*n);
 }

@@ -47,7 +47,7 @@ std::vector<qsizetype> ByValue(const std::vector<QStringView>& keys, bool descen
     readable.reserve(size_t(keys.size()));
     std::vector<qsizetype> unreadable;
     for (qsizetype i = 0; i < qsizetype(keys.size()); ++i) {
-        if (const std::optional<double> value = read(keys[size_t(i)]))
+        if (const auto value = read(keys[size_t(i)]))
             readable.push_back({*value, i});
         else
             unreadable.push_back(i);

@@ -237,7 +237,7 @@ bool IsNumeric(QStringView text) {
 
 namespace {
 // Whole numbers of plain ASCII digits (the common case), read directly.
-std::optional<double> QuickWhole(QStringView text) {
+MaybeNumber QuickWhole(QStringView text) {
     const qsizetype n = text.size();
     if (n == 0 || n > 15) return std::nullopt;
     qsizetype i = text[0] == u'-' ? 1 : 0;
@@ -252,7 +252,7 @@ std::optional<double> QuickWhole(QStringView text) {
 }
 } // namespace
 
-std::optional<double> ParseNumber(QStringView text) {
+MaybeNumber ParseNumber(QStringView text) {
     if (const auto whole = QuickWhole(text)) return whole;
     const Scanned s = ScanAndConvert(text);
     if (!s.numeric || !std::isfinite(s.value)) return std::nullopt;

@@ -4,9 +4,37 @@
 
 #include <QString>
 #include <QStringView>
+#include <bit>
+#include <limits>
 #include <optional>
 
 namespace kvs::num {
+
+// A number, or none, in the eight bytes of one double. None is a NaN whose payload no
+// arithmetic or reading makes (a NaN of that payload given to it becomes the plain NaN), so
+// the value travels in one register: an optional<double> that crosses a call is built in
+// memory piece by piece and read back whole, which costs the processor a stall each time.
+// Used as optional<double> is (test, *, value_or, nullopt).
+class MaybeNumber {
+public:
+    constexpr MaybeNumber() = default;
+    constexpr MaybeNumber(std::nullopt_t) {}
+    constexpr MaybeNumber(double value) : bits_(std::bit_cast<quint64>(value)) {
+        if (bits_ == kNone) [[unlikely]]
+            bits_ = std::bit_cast<quint64>(std::numeric_limits<double>::quiet_NaN());
+    }
+    constexpr bool has_value() const { return bits_ != kNone; }
+    constexpr explicit operator bool() const { return has_value(); }
+    constexpr double operator*() const { return std::bit_cast<double>(bits_); }
+    constexpr double value_or(double other) const { return has_value() ? **this : other; }
+    constexpr operator std::optional<double>() const {
+        return has_value() ? std::optional<double>(**this) : std::nullopt;
+    }
+
+private:
+    static constexpr quint64 kNone = 0x7ff4'4b56'4e4f'4e45; // a signalling NaN
+    quint64 bits_ = kNone;
+};
 
 // The numeric-text test. Accepts optional half-width blanks around the number, half- and
 // full-width digits, a sign ("+" "-" "＋" "－"), one decimal point ("." or "．"), an
@@ -15,9 +43,9 @@ namespace kvs::num {
 // or point, and anything else are not numeric. Never allocates.
 bool IsNumeric(QStringView text);
 
-// The value of a numeric text (same grammar as IsNumeric); nullopt when not numeric or not
+// The value of a numeric text (same grammar as IsNumeric); none when not numeric or not
 // finite.
-std::optional<double> ParseNumber(QStringView text);
+MaybeNumber ParseNumber(QStringView text);
 
 // The leading number of a text after full-width digits, signs and points are narrowed:
 // "30度" gives 30, "  -2.5kg" gives -2.5, "abc" gives 0, "1e3x" gives 1000. Never fails.

@@ -20,6 +20,30 @@ std::string Str(const QString& s) {
     return s.toStdString();
 }
 
+// The value of a numeric text, as the optional it stands for.
+std::optional<double> Parsed(QStringView text) {
+    return ParseNumber(text);
+}
+
+// --- a number or none ---------------------------------------------------------------------------
+
+TEST(MaybeNumber, NoneIsNoNumberAnyValueMakes) {
+    EXPECT_FALSE(MaybeNumber());
+    EXPECT_FALSE(MaybeNumber(std::nullopt));
+    EXPECT_EQ(MaybeNumber().value_or(7), 7);
+    for (const double value : {0.0, -0.0, 1.5, -1e300, kInf, -kInf}) {
+        const MaybeNumber n(value);
+        ASSERT_TRUE(n);
+        EXPECT_EQ(std::bit_cast<quint64>(*n), std::bit_cast<quint64>(value));
+    }
+    EXPECT_TRUE(std::isnan(*MaybeNumber(kNaN)));
+    // A NaN with the very bits of none is still a number: the plain NaN.
+    const double none = std::bit_cast<double>(std::bit_cast<quint64>(*MaybeNumber()));
+    const MaybeNumber nan(none);
+    ASSERT_TRUE(nan);
+    EXPECT_TRUE(std::isnan(*nan));
+}
+
 // --- the numeric-text test and its value ----------------------------------------------------
 
 TEST(Numeric, AcceptedTextsAndTheirValues) {
@@ -71,7 +95,7 @@ TEST(Numeric, AcceptedTextsAndTheirValues) {
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(IsNumeric(c.text)) << Str(c.text);
-        EXPECT_EQ(ParseNumber(c.text), std::optional<double>(c.value)) << Str(c.text);
+        EXPECT_EQ(Parsed(c.text), std::optional<double>(c.value)) << Str(c.text);
         EXPECT_EQ(ToNumber(c.text), c.value) << Str(c.text);
     }
 }
@@ -134,7 +158,7 @@ TEST(Numeric, RejectedTexts) {
     };
     for (const QString& text : cases) {
         EXPECT_FALSE(IsNumeric(text)) << Str(text);
-        EXPECT_EQ(ParseNumber(text), std::nullopt) << Str(text);
+        EXPECT_EQ(Parsed(text), std::nullopt) << Str(text);
     }
 }
 
@@ -158,15 +182,15 @@ TEST(Numeric, TextBeyondTheDoubleRangeIsNumericWithoutAValue) {
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(IsNumeric(c.text)) << Str(c.text);
-        EXPECT_EQ(ParseNumber(c.text), std::nullopt) << Str(c.text);
+        EXPECT_EQ(Parsed(c.text), std::nullopt) << Str(c.text);
         EXPECT_EQ(ToNumber(c.text), c.toNumber) << Str(c.text);
     }
     // Long texts that are in range.
-    EXPECT_EQ(ParseNumber(zeros + u"12.5"_s), 12.5);
-    EXPECT_EQ(ParseNumber(u"0."_s + zeros + u"1e401"_s), 1.0);
-    EXPECT_EQ(ParseNumber(u"1"_s + zeros + u"e-400"_s), 1.0);
-    EXPECT_EQ(ParseNumber(u"1.7976931348623157e308"_s), std::numeric_limits<double>::max());
-    EXPECT_EQ(ParseNumber(u"4.9e-324"_s), std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(Parsed(zeros + u"12.5"_s), 12.5);
+    EXPECT_EQ(Parsed(u"0."_s + zeros + u"1e401"_s), 1.0);
+    EXPECT_EQ(Parsed(u"1"_s + zeros + u"e-400"_s), 1.0);
+    EXPECT_EQ(Parsed(u"1.7976931348623157e308"_s), std::numeric_limits<double>::max());
+    EXPECT_EQ(Parsed(u"4.9e-324"_s), std::numeric_limits<double>::denorm_min());
 }
 
 // --- leading number ----------------------------------------------------------------------------
@@ -464,7 +488,7 @@ TEST(Numeric, TextIsLocaleIndependent) {
     }
     EXPECT_EQ(Str(NumberToText(1.5)), "1.5");
     EXPECT_EQ(Str(SingleToText(2.25f)), "2.25");
-    EXPECT_EQ(ParseNumber(u"1.5"_s), 1.5);
+    EXPECT_EQ(Parsed(u"1.5"_s), 1.5);
     EXPECT_EQ(LeadingNumber(u"2.5x"_s), 2.5);
     std::setlocale(LC_NUMERIC, saved.c_str());
     if (!switched) GTEST_SKIP() << "no locale with a decimal comma installed";
