@@ -8,8 +8,7 @@ namespace kvs {
 
 void Value::SetOtherNumber(double number) {
     text_ = num::NumberToText(number);
-    held_ = false;
-    written_ = true;
+    form_ = kText;
 }
 
 void Value::Write() const {
@@ -23,11 +22,11 @@ void Value::Write() const {
     } else {
         text_ = text.toString();
     }
-    written_ = true;
+    form_ = kWrittenNumber;
 }
 
 QStringView Value::View(char16_t (&digits)[20]) const {
-    if (written_) return text_;
+    if (form_ != kNumber) return text_;
     char16_t* const end = digits + 20;
     return QStringView(num::WriteWholeNumber(static_cast<qint64>(number_), end), end);
 }

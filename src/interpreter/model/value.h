@@ -18,14 +18,13 @@ public:
     // A copy of a held number whose text is not written takes no text: the one the value
     // keeps then is an old buffer, kept for writing the next number into (see Write).
     Value(const Value& other)
-        : text_(other.written_ ? other.text_ : QString()), number_(other.number_),
-          held_(other.held_), written_(other.written_) {}
+        : text_(other.form_ != kNumber ? other.text_ : QString()), number_(other.number_),
+          form_(other.form_) {}
     Value& operator=(const Value& other) {
         if (this != &other) {
-            text_ = other.written_ ? other.text_ : QString();
+            text_ = other.form_ != kNumber ? other.text_ : QString();
             number_ = other.number_;
-            held_ = other.held_;
-            written_ = other.written_;
+            form_ = other.form_;
         }
         return *this;
     }
@@ -39,7 +38,7 @@ public:
 
     // The value as text.
     const QString& Text() const {
-        if (!written_) Write();
+        if (form_ == kNumber) Write();
         return text_;
     }
     // The text as a view, without making a text for a held number: its digits are written
@@ -48,24 +47,22 @@ public:
     // The text, taken out of the value (which is left empty).
     QString TakeText() {
         Text();
-        held_ = false;
+        form_ = kText;
         return std::move(text_);
     }
     // The number a whole number was stored as, else none: the value may then be read as a
     // number without reading its text.
     num::MaybeNumber HeldNumber() const {
-        return held_ ? num::MaybeNumber(number_) : num::MaybeNumber();
+        return form_ != kText ? num::MaybeNumber(number_) : num::MaybeNumber();
     }
 
     void SetText(const QString& text) {
         text_ = text;
-        held_ = false;
-        written_ = true;
+        form_ = kText;
     }
     void SetText(QString&& text) {
         text_ = std::move(text);
-        held_ = false;
-        written_ = true;
+        form_ = kText;
     }
     // Stores a number: a whole number is held (see above), any other becomes its text now.
     // True when the number is held.
@@ -73,34 +70,41 @@ public:
         // Whole numbers below 10^15 are written exactly: their text reads back as the number.
         if (number > -1e15 && number < 1e15 && double(qint64(number)) == number) {
             number_ = number + 0.0; // no negative zero
-            held_ = true;
-            written_ = false;
+            form_ = kNumber;
             return true;
         }
         SetOtherNumber(number);
         return false;
     }
+    // Holds a number another value held (a whole number in range), as SetNumber would.
+    void SetHeldNumber(double number) {
+        number_ = number;
+        form_ = kNumber;
+    }
     // The text for a change in place (an append): the number, if one was held, is dropped.
     QString& TextForChange() {
         Text();
-        held_ = false;
+        form_ = kText;
         return text_;
     }
     // Makes the value empty, freeing what it held.
     void Clear() {
         text_ = QString();
-        held_ = false;
-        written_ = true;
+        form_ = kText;
     }
 
 private:
     void Write() const;
     void SetOtherNumber(double number);
 
+    // What the value is: a text, a held number whose text is not written, or a held number
+    // whose text is written. One byte, so that a value copied right after it was made reads
+    // it back as it was stored.
+    enum Form : quint8 { kText, kNumber, kWrittenNumber };
+
     mutable QString text_;
     double number_ = 0;
-    bool held_ = false;
-    mutable bool written_ = true;
+    mutable Form form_ = kText;
 };
 
 } // namespace kvs

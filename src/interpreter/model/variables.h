@@ -50,7 +50,9 @@ public:
     // Takes another variable's value, a number held without its text staying so.
     void SetFrom(const Variable& other) {
         if (const auto n = other.value_.HeldNumber()) {
-            SetNumber(*n);
+            ++Version;
+            value_.SetHeldNumber(*n);
+            RememberNumber(*n);
             return;
         }
         Set(other.value_.Text());
