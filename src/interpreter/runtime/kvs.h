@@ -324,7 +324,7 @@ public:
     QStringList IndexPieces(const QString& index);
     // A single whole-number index read without evaluation steps; nullopt when the index
     // needs the full evaluation.
-    std::optional<qint64> QuickIndex(const QString& index, VariableLookupCache* cache = nullptr);
+    num::MaybeWhole QuickIndex(const QString& index, VariableLookupCache* cache = nullptr);
 
     // ---- Expressions
     // The value of a text. A whole number that arithmetic gives or a variable holds comes

@@ -17,7 +17,7 @@ msg::Id UnconvertibleIndex(double index) {
 }
 
 // An index as a whole number; one too large to convert is reported and gives nothing.
-std::optional<qint64> WholeIndex(Kvs& kvs, double index) {
+num::MaybeWhole WholeIndex(Kvs& kvs, double index) {
     if (const auto n = num::ToInt64(index)) return n;
     kvs.ReportError(UnconvertibleIndex(index), kIconInformation);
     return std::nullopt;
@@ -25,7 +25,7 @@ std::optional<qint64> WholeIndex(Kvs& kvs, double index) {
 
 } // namespace
 
-std::optional<qint64> Kvs::QuickIndex(const QString& index, VariableLookupCache* cache) {
+num::MaybeWhole Kvs::QuickIndex(const QString& index, VariableLookupCache* cache) {
     // A plain variable or a number of plain digits, without separators or brackets.
     num::MaybeNumber number;
     if (const Variable* v = cache ? RememberedVariable(*cache) : nullptr) {
@@ -143,7 +143,7 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
     }
     if (n == 0) return QString();
     const auto col = num::ParseNumber(pieces[1]);
-    const auto c = col ? num::ToInt64(*col) : std::optional<qint64>(0);
+    const auto c = col ? num::ToInt64(*col) : num::MaybeWhole(0);
     // A row past the end gives empty before its column is looked at.
     if ((!c || *c < 0) && TableRow(value, n)) {
         ReportError(c ? msg::kNegativeIndex : UnconvertibleIndex(*col), kIconInformation);
@@ -195,7 +195,7 @@ void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) 
         Variable* var = FindVariable(*target, indexed.lookup);
         // Read only where needed: holding a copy of the text would make an append copy it.
         const auto current = [var] { return var ? var->Text() : QString(); };
-        const std::optional<qint64> quick = QuickIndex(index, &indexed.indexLookup);
+        const num::MaybeWhole quick = QuickIndex(index, &indexed.indexLookup);
         // A plain whole-number index needs no pieces.
         const QStringList pieces = quick ? QStringList() : IndexPieces(index);
         const qsizetype pieceCount = quick ? 1 : pieces.size();
@@ -247,7 +247,7 @@ void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) 
                 }
             } else {
                 const auto col = num::ParseNumber(pieces[1]);
-                const auto column = col ? WholeIndex(*this, *col) : std::optional<qint64>(0);
+                const auto column = col ? WholeIndex(*this, *col) : num::MaybeWhole(0);
                 if (!column) return;
                 const qint64 c = *column;
                 if (c < 0) {

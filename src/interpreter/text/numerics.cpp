@@ -326,10 +326,11 @@ std::optional<qint16> ToInt16(double v) {
 std::optional<qint32> ToInt32(double v) {
     return ToInt<qint32>(v);
 }
-std::optional<qint64> ToInt64(double v) {
+MaybeWhole ToInt64(double v) {
     // Within ±10^15 the conversion is defined, and exact for a whole number.
     if (v > -1e15 && v < 1e15 && v == double(static_cast<qint64>(v))) return static_cast<qint64>(v);
-    return ToInt<qint64>(v);
+    if (const auto n = ToInt<qint64>(v)) return *n;
+    return std::nullopt;
 }
 
 char16_t* WriteWholeNumber(qint64 n, char16_t* end) {

@@ -43,6 +43,27 @@ private:
 // or point, and anything else are not numeric. Never allocates.
 bool IsNumeric(QStringView text);
 
+// A whole number, or none, as optional<qint64> is used. Its flag fills a word of its own, so
+// that both halves are stored and read whole (optional's one-byte flag, read back as part of
+// a word when the value is returned in registers, stalls the processor).
+class MaybeWhole {
+public:
+    constexpr MaybeWhole() = default;
+    constexpr MaybeWhole(std::nullopt_t) {}
+    constexpr MaybeWhole(qint64 value) : value_(value), has_(1) {}
+    constexpr bool has_value() const { return has_ != 0; }
+    constexpr explicit operator bool() const { return has_value(); }
+    constexpr qint64 operator*() const { return value_; }
+    constexpr qint64 value_or(qint64 other) const { return has_value() ? value_ : other; }
+    constexpr operator std::optional<qint64>() const {
+        return has_value() ? std::optional<qint64>(value_) : std::nullopt;
+    }
+
+private:
+    qint64 value_ = 0;
+    quint64 has_ = 0;
+};
+
 // The value of a numeric text (same grammar as IsNumeric); none when not numeric or not
 // finite.
 MaybeNumber ParseNumber(QStringView text);
@@ -66,7 +87,7 @@ double WrittenValue(double v);
 // Checked conversions, rounding half to even; nullopt when out of range or not finite.
 std::optional<qint16> ToInt16(double v);
 std::optional<qint32> ToInt32(double v);
-std::optional<qint64> ToInt64(double v);
+MaybeWhole ToInt64(double v);
 
 // Number to text with at most 15 significant digits. Fixed notation without trailing
 // zeros for 1e-5 <= |v| < 1e15 (and 0); otherwise the exponent form "1.5E+20", "1E-07"

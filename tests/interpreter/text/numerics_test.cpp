@@ -367,7 +367,7 @@ TEST(Numeric, ToInt64) {
         {kNaN, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ToInt64(c.in), c.out) << c.in;
+        EXPECT_EQ(std::optional<qint64>(ToInt64(c.in)), c.out) << c.in;
 }
 
 // A value a hair off a decimal counts as that decimal; values that need all their digits
