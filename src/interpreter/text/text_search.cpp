@@ -1,8 +1,48 @@
 #include "text/text_search.h"
 
+#include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kvs {
 
 namespace {
+
+// Where a text of two or more characters starts at or after `from`, found by testing its
+// first and its last character at eight places at once and the characters between only
+// where both match (a scan that rarely stops at a place that is no match).
+qsizetype FindByFirstAndLast(QStringView text, QStringView wanted, qsizetype from) {
+    const qsizetype m = wanted.size();
+    const qsizetype n = text.size();
+    const char16_t* const s = text.utf16();
+    const char16_t* const w = wanted.utf16();
+    const char16_t first = w[0];
+    const char16_t last = w[m - 1];
+    const auto restMatches = [&](qsizetype at) { return std::equal(w + 1, w + m - 1, s + at + 1); };
+    qsizetype at = from;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi16(static_cast<short>(first));
+    const __m128i lasts = _mm_set1_epi16(static_cast<short>(last));
+    for (; at + (m - 1) + 8 <= n; at += 8) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + m - 1));
+        // Two bits for each place where both characters match.
+        auto both = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi16(starts, firsts), _mm_cmpeq_epi16(ends, lasts))));
+        while (both != 0) {
+            const int bit = std::countr_zero(both);
+            if (restMatches(at + bit / 2)) return at + bit / 2;
+            both &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; at + m <= n; ++at)
+        if (s[at] == first && s[at + m - 1] == last && restMatches(at)) return at;
+    return -1;
+}
 
 // The last occurrence in a text that starts at or before `last`.
 qsizetype LastStartingBy(QStringView text, QStringView wanted, qsizetype last) {
@@ -12,18 +52,12 @@ qsizetype LastStartingBy(QStringView text, QStringView wanted, qsizetype last) {
 } // namespace
 
 qsizetype FindText(QStringView text, QStringView wanted, qsizetype from) {
-    // Longer texts Qt finds by skipping ahead (Boyer-Moore) already.
+    // Longer texts Qt finds by skipping ahead (Boyer-Moore) already, one character by its
+    // vectorised character search.
     constexpr qsizetype kShort = 5;
     const qsizetype m = wanted.size();
-    if (m == 0 || m > kShort || from < 0) return text.indexOf(wanted, from);
-    const QChar first = wanted.front();
-    const QStringView rest = wanted.sliced(1);
-    for (qsizetype at = from; at + m <= text.size(); ++at) {
-        at = text.indexOf(first, at);
-        if (at < 0 || at + m > text.size()) return -1;
-        if (text.sliced(at + 1, m - 1) == rest) return at;
-    }
-    return -1;
+    if (m < 2 || m > kShort || from < 0 || from > text.size()) return text.indexOf(wanted, from);
+    return FindByFirstAndLast(text, wanted, from);
 }
 
 Comparison ComparisonOfMode(QStringView mode) {

@@ -77,8 +77,8 @@ private:
 // comparison; an empty `from` leaves the text. Nothing when the result would be longer than
 // maxLength.
 // The first occurrence of `wanted` in the text at or after `from`; -1 when there is none.
-// As QStringView::indexOf, but a short text is found by looking for its first character
-// with Qt's vectorised character search and comparing the rest where it stands.
+// As QStringView::indexOf, but a short text is found by testing its first and last
+// characters at several places at once.
 qsizetype FindText(QStringView text, QStringView wanted, qsizetype from = 0);
 
 std::optional<QString> ReplaceAll(const QString& text, QStringView from, QStringView to,

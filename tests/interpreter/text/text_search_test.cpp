@@ -89,6 +89,22 @@ TEST(TextSearching, FindTextAgreesWithQtWhereverTheFirstCharacterRepeats) {
         }
 }
 
+TEST(TextSearching, FindTextAgreesWithQtAtEveryPlaceOfALongerText) {
+    // Places are tested several at a time: a match at each place of a block, across the end
+    // of a block, in the last characters and where only the first and last characters match.
+    QString hay;
+    for (int i = 0; i < 7; ++i)
+        hay += u"xcatxcbtcxtcaat"_s.left(4 + i) + u"cat"_s;
+    hay += u"caaaat"_s;
+    const QStringList wanted = {u"cat"_s,   u"ca"_s, u"at"_s, u"caat"_s,
+                                u"caaat"_s, u"tc"_s, u"xx"_s, u"tcaa"_s};
+    for (const QString& w : wanted)
+        for (qsizetype from = 0; from <= hay.size() + 1; ++from) {
+            SCOPED_TRACE(w.toStdString() + " from " + std::to_string(from));
+            EXPECT_EQ(FindText(hay, w, from), QStringView(hay).indexOf(w, from));
+        }
+}
+
 TEST(TextReplacing, RefusesAResultLongerThanAllowed) {
     EXPECT_EQ(ReplaceAll(u"a-b-c"_s, u"-", u"--", 7), u"a--b--c"_s);
     EXPECT_EQ(ReplaceAll(u"a-b-c"_s, u"-", u"--", 6), std::nullopt);
