@@ -1,6 +1,5 @@
 #include "text/text_search.h"
 
-#include <algorithm>
 #include <bit>
 
 #if defined(__SSE2__)
@@ -21,7 +20,12 @@ qsizetype FindByFirstAndLast(QStringView text, QStringView wanted, qsizetype fro
     const char16_t* const w = wanted.utf16();
     const char16_t first = w[0];
     const char16_t last = w[m - 1];
-    const auto restMatches = [&](qsizetype at) { return std::equal(w + 1, w + m - 1, s + at + 1); };
+    // The characters between (a few: no call to a library comparison).
+    const auto restMatches = [&](qsizetype at) {
+        for (qsizetype i = 1; i + 1 < m; ++i)
+            if (s[at + i] != w[i]) return false;
+        return true;
+    };
     qsizetype at = from;
 #if defined(__SSE2__)
     const __m128i firsts = _mm_set1_epi16(static_cast<short>(first));
