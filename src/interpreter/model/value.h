@@ -67,8 +67,7 @@ public:
     // Stores a number: a whole number is held (see above), any other becomes its text now.
     // True when the number is held.
     bool SetNumber(double number) {
-        // Whole numbers below 10^15 are written exactly: their text reads back as the number.
-        if (number > -1e15 && number < 1e15 && double(qint64(number)) == number) {
+        if (num::IsExactWhole(number)) {
             number_ = number + 0.0; // no negative zero
             form_ = kNumber;
             return true;

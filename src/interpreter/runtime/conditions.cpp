@@ -188,8 +188,7 @@ bool Kvs::EvaluateComparison(const QString& leftValue, const QString& rightText,
     if (code <= kNotEqual && IsNumericOrEmpty(left) && IsNumericOrEmpty(right) && left != right) {
         const double a = num::ToNumber(left);
         const double b = num::ToNumber(right);
-        const auto whole = [](double v) { return v > -1e15 && v < 1e15 && v == double(qint64(v)); };
-        if (whole(a) && whole(b)) return (a == b) == (code == kEqual);
+        if (num::IsExactWhole(a) && num::IsExactWhole(b)) return (a == b) == (code == kEqual);
         left = NumericForm(left);
         right = NumericForm(right);
     }

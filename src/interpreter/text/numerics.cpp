@@ -327,8 +327,7 @@ std::optional<qint32> ToInt32(double v) {
     return ToInt<qint32>(v);
 }
 MaybeWhole ToInt64(double v) {
-    // Within ±10^15 the conversion is defined, and exact for a whole number.
-    if (v > -1e15 && v < 1e15 && v == double(static_cast<qint64>(v))) return static_cast<qint64>(v);
+    if (IsExactWhole(v)) return static_cast<qint64>(v);
     if (const auto n = ToInt<qint64>(v)) return *n;
     return std::nullopt;
 }
@@ -360,7 +359,7 @@ char16_t* WriteWholeNumber(qint64 n, char16_t* end) {
 
 QString NumberToText(double v) {
     // Whole numbers below 10^15 are written digit by digit: the common case, and exact.
-    if (v > -1e15 && v < 1e15 && v == double(static_cast<qint64>(v))) {
+    if (IsExactWhole(v)) {
         char16_t buffer[20];
         const char16_t* p = WriteWholeNumber(static_cast<qint64>(v), buffer + 20);
         return QString(reinterpret_cast<const QChar*>(p), buffer + 20 - p);

@@ -64,6 +64,12 @@ private:
     quint64 has_ = 0;
 };
 
+// Whether a number is whole and below 10^15 in size: such a number converts to qint64
+// exactly and is written digit by digit, so its text reads back as the same number.
+inline bool IsExactWhole(double v) {
+    return v > -1e15 && v < 1e15 && v == double(static_cast<qint64>(v));
+}
+
 // The value of a numeric text (same grammar as IsNumeric); none when not numeric or not
 // finite.
 MaybeNumber ParseNumber(QStringView text);
