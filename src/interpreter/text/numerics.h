@@ -36,13 +36,6 @@ private:
     quint64 bits_ = kNone;
 };
 
-// The numeric-text test. Accepts optional half-width blanks around the number, half- and
-// full-width digits, a sign ("+" "-" "＋" "－"), one decimal point ("." or "．"), an
-// exponent ("e"/"E", also full-width, with optional sign and digits), and a whole number
-// written in parentheses "(...)" / "（...）" as a negative number. Empty text, a lone sign
-// or point, and anything else are not numeric. Never allocates.
-bool IsNumeric(QStringView text);
-
 // A whole number, or none, as optional<qint64> is used. Its flag fills a word of its own, so
 // that both halves are stored and read whole (optional's one-byte flag, read back as part of
 // a word when the value is returned in registers, stalls the processor).
@@ -63,6 +56,13 @@ private:
     qint64 value_ = 0;
     quint64 has_ = 0;
 };
+
+// The numeric-text test. Accepts optional half-width blanks around the number, half- and
+// full-width digits, a sign ("+" "-" "＋" "－"), one decimal point ("." or "．"), an
+// exponent ("e"/"E", also full-width, with optional sign and digits), and a whole number
+// written in parentheses "(...)" / "（...）" as a negative number. Empty text, a lone sign
+// or point, and anything else are not numeric. Never allocates.
+bool IsNumeric(QStringView text);
 
 // Whether a number is whole and below 10^15 in size: such a number converts to qint64
 // exactly and is written digit by digit, so its text reads back as the same number.

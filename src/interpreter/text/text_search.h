@@ -73,14 +73,14 @@ private:
     bool complete_ = false;
 };
 
-// Every non-overlapping occurrence of `from` replaced by `to`, left to right, exact
-// comparison; an empty `from` leaves the text. Nothing when the result would be longer than
-// maxLength.
 // The first occurrence of `wanted` in the text at or after `from`; -1 when there is none.
 // As QStringView::indexOf, but a short text is found by testing its first and last
 // characters at several places at once.
 qsizetype FindText(QStringView text, QStringView wanted, qsizetype from = 0);
 
+// Every non-overlapping occurrence of `from` replaced by `to`, left to right, exact
+// comparison; an empty `from` leaves the text. Nothing when the result would be longer than
+// maxLength.
 std::optional<QString> ReplaceAll(const QString& text, QStringView from, QStringView to,
                                   qsizetype maxLength);
 // The number of occurrences that do not overlap (exact, each counted from the end of the
