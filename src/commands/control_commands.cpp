@@ -326,6 +326,11 @@ void CmdLeave(LineRecord& line, RunContext& ctx) {
     bool Kvs::*const leave = what == kIf     ? &Kvs::LeaveIf
                              : what == kLoop ? &Kvs::LeaveLoop
                                              : &Kvs::ExitRequested;
+    if (leave == &Kvs::ExitRequested) {
+        // Leaving the procedure is a step the interpreter takes itself from now on.
+        line.Lean = kLeanReturn;
+        line.LeanValue = args[2];
+    }
     if (!args[2].isEmpty()) kvs.SetLastResultFrom(args[2], &line.Lookups[0], &line);
     kvs.*leave = true;
 }

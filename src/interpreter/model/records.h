@@ -38,6 +38,12 @@ enum LineKind : int {
     kProcedureCallVerb = 10, // the Verb names a script procedure
 };
 
+// The plain steps a line may come down to (LineRecord::Lean).
+enum LeanStep : qint8 {
+    kLeanNone = 0,
+    kLeanReturn = 1, // leaves the procedure, giving back LeanValue's value when there is one
+};
+
 struct LineRecord {
     int Kind = kCommandLine;
     // The command or setting entry found for this line; null until the first execution
@@ -79,6 +85,12 @@ struct LineRecord {
     // "AはA＆X" with a constant X: the text X appends, analysed once (-1 not yet, 0 no,
     // 1 yes, 2 no and the target is a plain name).
     qint8 AppendForm = -1;
+    // What the line's handler found running the line comes down to, when that is one plain
+    // step that the interpreter takes itself in procedure bodies, without the dispatch
+    // (kLeanNone: none). Set by the handler when it first runs; the line's text does not
+    // change, so neither does the step.
+    qint8 Lean = 0;
+    QString LeanValue; // kLeanReturn: the value text given back, or empty for none
     QString AppendText;
     std::vector<qsizetype> AppendSeparators;
 };

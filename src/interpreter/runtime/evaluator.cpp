@@ -470,6 +470,12 @@ Value Kvs::EvaluateGuarded(TermForm* const form) {
     case TermForm::Inner:
         return EvaluateValue(form->text);
     case TermForm::Call:
+        // The user procedure the call found last time, while the name still means it.
+        if (CallsKnownProcedure(*form)) {
+            CallProcedure(form->procedure, form->args, nullptr, &form->bound);
+            return result_.Get();
+        }
+        return EvaluateTerm(*form);
     case TermForm::Name:
         return EvaluateTerm(*form);
     default:
@@ -499,8 +505,7 @@ Value Kvs::EvaluateTerm(TermForm& form) {
             if (!notFound) return value;
         }
         // A call known to be a user procedure's while no function or procedure came.
-        if (form.procedure && form.procedureVersion == procedures_.Version() &&
-            form.procedureFunctions == Functions.Version()) {
+        if (KnowsProcedure(form)) {
             CallProcedure(form.procedure, form.args, nullptr, &form.bound);
             return result_.Get();
         }

@@ -191,61 +191,49 @@ bool Kvs::CountLimitedStep() {
     return true;
 }
 
-void Kvs::ExecuteLine(LineRecord& line) {
-    if (line.Text.isEmpty()) return;
-    if (!CountStep()) return;
+void Kvs::StatementOverflowed() {
     // Structures nested without end (loops, もし, 分岐, one-line statements within each
     // other) would exhaust the stack: the program ends with the out-of-stack-space error.
     // Procedures and script files check first, with a margin (kCallStackMargin), so that
     // their recursion ends in their own way, whatever the size of each level.
-    if (StackIsLow()) {
-        ReportStackExhausted();
-        StopRequested = true;
-        return;
-    }
-    const QString* const outer = runningStatement_;
-    runningStatement_ = &line.Text;
-    try {
-        switch (line.Kind) {
-        case kCommandLine:
-            DispatchCommand(line);
-            break;
-        case kVariableAssignment:
-            AssignInPlaceOrEvaluate(line);
-            break;
-        case kSettingAssignment:
-            if (line.Handler && line.Handler->FuncPnt)
-                line.Handler->FuncPnt(line, Context);
-            else
-                ReportError(msg::kNoSuchSetting, kIconInformation, line.Verb);
-            break;
-        case kPropertyAssignment:
-            if (host_ && line.Verb.startsWith(u"呼び出し元の")) {
-                RaiseHostEvent(1, line.Verb.mid(6).trimmed(), line.Object);
-                break;
-            }
-            if (!services_.Objects->SetProperty(line.Verb, line.Object))
-                AssignVariable(line.Verb, EvaluateValue(line.Object));
-            break;
-        case kMultiStatement:
-            RunMultiStatement(line.Text);
-            break;
-        case kIfLine:
-            IfStatement(line.Object, CurrentLine, CurrentProgram, &LineAnalysis(line, line.Object));
-            break;
-        case kProcedureCallWhole:
-            CallProcedure(line.Text, QString(), &line);
-            break;
-        case kProcedureCallVerb:
-            CallProcedure(line.Verb, line.Text, &line);
-            break;
-        default:
+    ReportStackExhausted();
+    StopRequested = true;
+}
+
+void Kvs::RunLineOfKind(LineRecord& line) {
+    switch (line.Kind) {
+    case kCommandLine:
+        DispatchCommand(line);
+        break;
+    case kVariableAssignment:
+        AssignOrAppend(line);
+        break;
+    case kSettingAssignment:
+        if (line.Handler && line.Handler->FuncPnt)
+            line.Handler->FuncPnt(line, Context);
+        else
+            ReportError(msg::kNoSuchSetting, kIconInformation, line.Verb);
+        break;
+    case kPropertyAssignment:
+        if (host_ && line.Verb.startsWith(u"呼び出し元の")) {
+            RaiseHostEvent(1, line.Verb.mid(6).trimmed(), line.Object);
             break;
         }
-    } catch (const std::bad_alloc&) {
-        ReportOutOfMemory();
+        if (!services_.Objects->SetProperty(line.Verb, line.Object))
+            AssignVariable(line.Verb, EvaluateValue(line.Object));
+        break;
+    case kMultiStatement:
+        RunMultiStatement(line.Text);
+        break;
+    case kProcedureCallWhole:
+        CallProcedure(line.Text, QString(), &line);
+        break;
+    case kProcedureCallVerb:
+        CallProcedure(line.Verb, line.Text, &line);
+        break;
+    default:
+        break;
     }
-    runningStatement_ = outer;
 }
 
 void Kvs::RunMultiStatement(const QString& text) {

@@ -289,7 +289,37 @@ public:
 
     // ---- Execution loop and dispatch
     void RunLines() { RunProgramLines(0); }
-    void ExecuteLine(LineRecord& line);
+    // Runs one statement: counted as a step, stopped when the stack runs low, named as
+    // the running statement while it runs, and reported when memory runs out. The plain
+    // steps (a procedure's return, a value given to a plain name) are taken here; every
+    // other line goes by its kind (RunLineOfKind).
+    void ExecuteLine(LineRecord& line) {
+        if (line.Text.isEmpty()) return;
+        if (!CountStep()) return;
+        if (StackIsLow()) [[unlikely]] {
+            StatementOverflowed();
+            return;
+        }
+        const QString* const outer = runningStatement_;
+        runningStatement_ = &line.Text;
+        try {
+            if (line.Lean == kLeanReturn && line.Kind == kCommandLine) {
+                if (!line.LeanValue.isEmpty())
+                    SetLastResultFrom(line.LeanValue, &line.Lookups[0], &line);
+                ExitRequested = true;
+            } else if (line.AppendForm == 2 && line.Kind == kVariableAssignment) {
+                AssignToPlainName(line, LineForm(line, line.Object));
+            } else if (line.Kind == kIfLine) {
+                IfStatement(line.Object, CurrentLine, CurrentProgram,
+                            &LineAnalysis(line, line.Object));
+            } else {
+                RunLineOfKind(line);
+            }
+        } catch (const std::bad_alloc&) {
+            ReportOutOfMemory();
+        }
+        runningStatement_ = outer;
+    }
     // Runs the line at index `at` of the current program as a structure's body line runs:
     // the index where the body goes on from (the line a handler jumped to, else `at`).
     qint32 ExecuteLineAt(LineRecord& line, qint32 at) {
@@ -579,6 +609,8 @@ private:
         DispatchFirst(line);
     }
     void DispatchFirst(LineRecord& line);
+    void RunLineOfKind(LineRecord& line);
+    void StatementOverflowed();
     void RunMultiStatement(const QString& text);
     // The analysis of a text made while the program runs (see TextAnalysis): the cache's,
     // or a new empty one that the cache keeps from now on. The cache keeps it until the
@@ -614,13 +646,6 @@ private:
     // A statement text analysed once; held by shared pointer so that a record stays alive
     // while it runs even if the cache is cleared.
     std::shared_ptr<LineRecord> ParsedStatement(const QString& text);
-    void AssignInPlaceOrEvaluate(LineRecord& line) {
-        if (line.AppendForm == 2) [[likely]] {
-            AssignToPlainName(line, LineForm(line, line.Object));
-            return;
-        }
-        AssignOrAppend(line);
-    }
     // A plain name takes the value as evaluation gives it (a whole number as its number).
     void AssignToPlainName(LineRecord& line, TermForm* form) {
         Value value = EvaluateWhole(form);
@@ -640,6 +665,18 @@ private:
     // worked out as EvaluatePostfix would (no code runs); nullopt when a name is none.
     num::MaybeNumber VariableArithmetic(const Postfix& postfix);
     Value EvaluateTerm(TermForm& form);
+    // Whether a call term calls the user procedure it found last time: no function or
+    // procedure came since, and the name names no variable (an indexed variable comes
+    // first) and holds no "の" (nor a dictionary entry).
+    bool CallsKnownProcedure(TermForm& form) {
+        return KnowsProcedure(form) && !form.nameHasNo && !FindVariable(form.name, form.lookup);
+    }
+    // Whether the user procedure a call term found is still the one its name calls, while
+    // no function or procedure came.
+    bool KnowsProcedure(const TermForm& form) const {
+        return form.procedure && form.procedureVersion == procedures_.Version() &&
+               form.procedureFunctions == Functions.Version();
+    }
     // The analysis of part i of a concatenation, which the form keeps (and never replaces)
     // once made.
     TermForm* PartForm(const TermForm& form, qsizetype i);
@@ -716,8 +753,17 @@ private:
                                                         LineRecord* commandLine);
     // Procedure variable tables kept for reuse by later calls.
     std::vector<std::unique_ptr<VariableTable>> spareTables_;
-    std::unique_ptr<VariableTable> TakeTable();
-    void GiveBackTable(std::unique_ptr<VariableTable> table);
+    std::unique_ptr<VariableTable> TakeTable() {
+        if (spareTables_.empty()) [[unlikely]]
+            return std::make_unique<VariableTable>(Scopes, VariableTable::Kind::Procedure);
+        std::unique_ptr<VariableTable> table = std::move(spareTables_.back());
+        spareTables_.pop_back();
+        return table;
+    }
+    void GiveBackTable(std::unique_ptr<VariableTable> table) {
+        table->Clear();
+        if (spareTables_.size() < 64) spareTables_.push_back(std::move(table));
+    }
     // A group in ［］ outside quotes and brackets: where its "［" is, else -1.
     static qsizetype FindConditionGroup(const QString& text);
     int evaluationDepth_ = 0;

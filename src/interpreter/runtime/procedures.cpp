@@ -138,6 +138,35 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
     }
 }
 
+// Inlined into the calls, which take most of the time a procedure's statements leave.
+inline void Kvs::RunProcedureBody(const ProcedureInfo& entry, quint64 objectId) {
+    (void)objectId; // the object "これ" of event procedures comes with the object host
+    const qint32 savedLine = CurrentLine;
+    const qint32 savedProgram = CurrentProgram;
+    const qint16 savedMode = Error.Mode;
+    const int savedBase = evaluationBase_;
+    evaluationBase_ = evaluationDepth_;
+    ++procedureDepth_;
+    CurrentProgram = entry.Num;
+    for (qint32 b = entry.FuncPnt; !StopRequested && !ExitRequested && !unwinding_; ++b) {
+        if (size_t(CurrentProgram) >= Context.Programs.size()) break;
+        auto& lines = Context.Programs[size_t(CurrentProgram)]->Lines;
+        if (b < 0 || size_t(b) >= lines.size()) break;
+        LineRecord& line = lines[size_t(b)];
+        if (line.Kind == kProcedureEnd) break;
+        b = ExecuteLineAt(line, b);
+    }
+    --procedureDepth_;
+    evaluationBase_ = savedBase;
+    ExitRequested = false;
+    if (procedureDepth_ == 0) unwinding_ = false;
+    if (!StopRequested) {
+        CurrentLine = savedLine;
+        CurrentProgram = savedProgram;
+    }
+    Error.Mode = savedMode;
+}
+
 bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRecord* commandLine) {
     return CallProcedure(procedures_.Share(name), argumentText, commandLine);
 }
@@ -260,47 +289,6 @@ std::shared_ptr<const BoundArguments> Kvs::BindArguments(std::shared_ptr<const P
     for (const QString& phrase : std::as_const(phrases))
         bound->pieces.push_back(BoundArgument{phrase, {}, FormOf(phrase)});
     return bound;
-}
-
-std::unique_ptr<VariableTable> Kvs::TakeTable() {
-    if (spareTables_.empty())
-        return std::make_unique<VariableTable>(Scopes, VariableTable::Kind::Procedure);
-    std::unique_ptr<VariableTable> table = std::move(spareTables_.back());
-    spareTables_.pop_back();
-    return table;
-}
-
-void Kvs::GiveBackTable(std::unique_ptr<VariableTable> table) {
-    table->Clear();
-    if (spareTables_.size() < 64) spareTables_.push_back(std::move(table));
-}
-
-void Kvs::RunProcedureBody(const ProcedureInfo& entry, quint64 objectId) {
-    (void)objectId; // the object "これ" of event procedures comes with the object host
-    const qint32 savedLine = CurrentLine;
-    const qint32 savedProgram = CurrentProgram;
-    const qint16 savedMode = Error.Mode;
-    const int savedBase = evaluationBase_;
-    evaluationBase_ = evaluationDepth_;
-    ++procedureDepth_;
-    CurrentProgram = entry.Num;
-    for (qint32 b = entry.FuncPnt; !StopRequested && !ExitRequested && !unwinding_; ++b) {
-        if (size_t(CurrentProgram) >= Context.Programs.size()) break;
-        auto& lines = Context.Programs[size_t(CurrentProgram)]->Lines;
-        if (b < 0 || size_t(b) >= lines.size()) break;
-        LineRecord& line = lines[size_t(b)];
-        if (line.Kind == kProcedureEnd) break;
-        b = ExecuteLineAt(line, b);
-    }
-    --procedureDepth_;
-    evaluationBase_ = savedBase;
-    ExitRequested = false;
-    if (procedureDepth_ == 0) unwinding_ = false;
-    if (!StopRequested) {
-        CurrentLine = savedLine;
-        CurrentProgram = savedProgram;
-    }
-    Error.Mode = savedMode;
 }
 
 bool Kvs::RunProcedureEntry(const ProcedureInfo* entry, quint64 objectId) {
