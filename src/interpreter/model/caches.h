@@ -27,11 +27,11 @@
 // - VariableScopes shapes: (shape, name) ignoring case; never invalid, emptied when full
 //   (ids are never reused); the interpreter.
 // - VariableLookupCache, kept by lines, terms, tokens, comparisons and call sites: where a
-//   name was found; valid while the lookup epoch, the outer generation, the program and
-//   the procedure table's shape are unchanged; whoever keeps it.
+//   name was found; valid while the outer generation (which dropping every lookup also
+//   advances), the program and the procedure table's shape are unchanged; whoever keeps it.
 // - Variable's number and list separators: the variable's Version; until the next write;
 //   the variable.
-// - LineRecord::Handler, DispatchDone, LoopRole, AppendForm, AppendText, Names: the line;
+// - LineRecord::Handler, DispatchDone, LoopRole, AppendForm, AppendText, Lean, Names: the line;
 //   the line's life (a verb table never loses an entry; FreeShape names the one procedure
 //   table shape in which the declared names were free, and NameShapes the shapes they
 //   made of it: shape ids are never reused, so they stay right); the line.

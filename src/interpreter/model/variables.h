@@ -118,16 +118,14 @@ public:
     // Advances whenever variables go away (a table is cleared or destroyed) and when every
     // remembered lookup is dropped: a variable found before may then be gone.
     quint64 Epoch() const { return epoch_; }
-    // Advances whenever every remembered lookup is dropped.
-    quint64 LookupEpoch() const { return lookupEpoch_; }
     // Advances whenever a variable comes or goes in a table that is no procedure's (file
-    // and global variables), and when such a table is made: a name outside procedures may
-    // then mean another variable.
+    // and global variables), when such a table is made (a name outside procedures may then
+    // mean another variable), and when every remembered lookup is dropped.
     quint64 OuterGeneration() const { return outerGeneration_; }
     // Drops every remembered lookup (a program was swapped for another).
     void Invalidate() {
         ++epoch_;
-        ++lookupEpoch_;
+        ++outerGeneration_;
     }
 
 private:
@@ -136,8 +134,7 @@ private:
     quint64 ExtendShape(quint64 parent, const QString& name);
 
     quint64 epoch_ = 1;
-    quint64 lookupEpoch_ = 1;
-    quint64 outerGeneration_ = 0;
+    quint64 outerGeneration_ = 1;
     struct Shapes;
     std::unique_ptr<Shapes> shapes_;
 };
@@ -226,14 +223,13 @@ private:
     quint64 shape_ = 0;
 };
 
-// Where a name was last found: valid while the epoch, the shape of the procedure variables
-// and the program are the same and no file or global variable came or went. A variable of
+// Where a name was last found: valid while the outer generation (see VariableScopes), the
+// shape of the procedure variables and the program are the same. A variable of
 // the procedure is remembered by its position, so that the lookup serves every call of a
 // procedure (recursive ones too) whose variables were made in the same order.
 struct VariableLookupCache {
-    quint64 epoch = ~quint64(0);
     quint64 procedureShape = 0;
-    quint64 outerGeneration = 0;
+    quint64 outerGeneration = 0; // none: never valid
     qint32 program = -1;
     qsizetype procedureIndex = -1; // the position in the procedure variables, -1 elsewhere
     Variable* variable = nullptr;  // a file or global variable, or none

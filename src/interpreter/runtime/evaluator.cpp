@@ -399,19 +399,20 @@ Value Kvs::Evaluate(const QString& input) {
     return EvaluateWhole(FormOf(input).get());
 }
 
-Value Kvs::EvaluateGuarded(TermForm* const form) {
+template <typename Work>
+auto Kvs::Guarded(const TermForm* form, Work&& work, decltype(work()) nothing) {
     // Evaluation that nests too deeply stops with the out-of-stack-space error; until the
     // outermost evaluation returns, every nested one then gives nothing, so that unwinding
     // costs no more than the nesting did. An evaluation that ran out of stack gives nothing
     // (Evaluate), not what the levels that did run made of it. The stack is checked
     // after procedure calls check it (their recursion ends in its own way) and before
     // statements do (which ends the program).
-    if (evaluationOverflow_) return QString();
+    if (evaluationOverflow_) return nothing;
     if (StackIsLow(kCallStackMargin / 2) ||
-        evaluationDepth_ - evaluationBase_ >= kMaxEvaluationDepth) {
+        evaluationDepth_ - evaluationBase_ >= kMaxEvaluationDepth) [[unlikely]] {
         evaluationOverflow_ = true;
         ReportStackExhausted();
-        return QString();
+        return nothing;
     }
     struct DepthGuard {
         Kvs& kvs;
@@ -426,7 +427,10 @@ Value Kvs::EvaluateGuarded(TermForm* const form) {
             kvs.analyses_.ReleaseRetired();
         }
     } guard(*this, form);
+    return work();
+}
 
+Value Kvs::EvaluateLevel(TermForm* const form) {
     switch (form->kind) {
     case TermForm::Concat: {
         QString result;
@@ -470,17 +474,26 @@ Value Kvs::EvaluateGuarded(TermForm* const form) {
     case TermForm::Inner:
         return EvaluateValue(form->text);
     case TermForm::Call:
-        // The user procedure the call found last time, while the name still means it.
-        if (CallsKnownProcedure(*form)) {
-            CallProcedure(form->procedure, form->args, nullptr, &form->bound);
-            return result_.Get();
-        }
-        return EvaluateTerm(*form);
     case TermForm::Name:
         return EvaluateTerm(*form);
     default:
         return form->text;
     }
+}
+
+Value Kvs::EvaluateGuarded(TermForm* const form) {
+    // The user procedure a call found last time, while the name still means it: the call.
+    if (form->kind == TermForm::Call && CallsKnownProcedure(*form)) {
+        return Guarded(
+            form,
+            [this, form] {
+                CallProcedure(form->procedure, form->args, nullptr, &form->bound);
+                return result_.Get();
+            },
+            Value(QString()));
+    }
+    return Guarded(
+        form, [this, form] { return EvaluateLevel(form); }, Value(QString()));
 }
 
 TermForm* Kvs::PartForm(const TermForm& form, qsizetype i) {
@@ -682,6 +695,19 @@ double Kvs::OperandValue(const PostfixToken& token) {
     }
     // The token keeps its term's analysis.
     if (!token.form) token.form = FormOf(token.text);
+    // A call of the user procedure found last time: its result's number, as evaluation
+    // would give it.
+    if (TermForm& form = *token.form; form.kind == TermForm::Call && CallsKnownProcedure(form)) {
+        return Guarded(
+            &form,
+            [&] {
+                CallProcedure(form.procedure, form.args, nullptr, &form.bound);
+                if (const auto held = result_.HeldNumber()) return *held;
+                const auto n = num::ParseNumber(result_.Text());
+                return n ? *n : 0.0;
+            },
+            0.0);
+    }
     if (const auto item = ArrayItemNumber(*token.form)) return *item;
     const Value value = EvaluateForm(token.form.get());
     if (const auto held = value.HeldNumber()) return *held;

@@ -404,8 +404,7 @@ public:
     // The same, remembering the answer in a cache of the caller (a line, a loop).
     // A lookup holds while no variable came or went in the three tables it searched.
     bool LookupStillValid(const VariableLookupCache& cache) const {
-        return cache.epoch == Scopes.LookupEpoch() &&
-               cache.outerGeneration == Scopes.OuterGeneration() &&
+        return cache.outerGeneration == Scopes.OuterGeneration() &&
                cache.program == CurrentProgram &&
                cache.procedureShape == (ProcedureVariables ? ProcedureVariables->Shape() : 0);
     }
@@ -708,6 +707,12 @@ private:
         return EvaluateGuarded(form);
     }
     Value EvaluateGuarded(TermForm* form);
+    // One level of evaluation (its steps by the form's kind), inside EvaluateGuarded.
+    Value EvaluateLevel(TermForm* form);
+    // Runs `work` as one level of evaluation: `nothing` when the stack or the nesting ran
+    // out, or did before within the outermost evaluation.
+    template <typename Work>
+    auto Guarded(const TermForm* form, Work&& work, decltype(work()) nothing);
     // EvaluateForm for a whole value: an evaluation during which the stack ran low gives
     // nothing, not what the levels that did run made of it.
     Value EvaluateWhole(TermForm* form) {

@@ -61,7 +61,6 @@ Variable* Kvs::FindVariable(const QString& name) {
 Variable* Kvs::LookUp(const QString& name, VariableLookupCache& cache) {
     cache.procedureIndex = ProcedureVariables ? ProcedureVariables->IndexOf(name) : -1;
     cache.variable = cache.procedureIndex >= 0 ? nullptr : FindOutsideProcedure(name);
-    cache.epoch = Scopes.LookupEpoch();
     cache.procedureShape = ProcedureVariables ? ProcedureVariables->Shape() : 0;
     cache.outerGeneration = Scopes.OuterGeneration();
     cache.program = CurrentProgram;
