@@ -136,33 +136,9 @@ void SetErrorMode(LineRecord& line, RunContext& ctx) {
 }
 
 void SetLocalVariables(LineRecord& line, RunContext& ctx) {
-    Kvs& kvs = *ctx.Owner;
-    VariableTable& scope =
-        kvs.ProcedureVariables ? *kvs.ProcedureVariables : kvs.CurrentFileVariables();
-    if (!line.NamesCut) {
-        for (const QString& raw : kvs.SplitList(line.Object, false))
-            line.Names.append(TrimBlanks(raw));
-        line.NamesCut = true;
-    }
-    // A table of the shape in which the names were all made before holds none of them.
-    const quint64 shape = scope.Shape();
-    const bool known = shape != 0 && shape == line.FreeShape;
-    // Such a table takes the names in the shapes they made of it before.
-    const auto count = size_t(line.Names.size());
-    const bool shaped = known && line.NameShapes.size() == count;
-    if (!shaped) line.NameShapes.assign(count, 0);
-    for (size_t i = 0; i < count; ++i) {
-        const QString& name = line.Names[qsizetype(i)];
-        if (name.isEmpty()) continue;
-        if (!known && scope.Find(name)) {
-            kvs.ReportFilledError(msg::kAlreadyDeclared, kIconError, {name});
-            line.NameShapes.clear();
-            return;
-        }
-        if (!shaped) line.NameShapes[i] = scope.ExtendedShape(scope.Shape(), name);
-        scope.Create(name, line.NameShapes[i]);
-    }
-    line.FreeShape = shape;
+    // Declaring is a step the interpreter takes itself from now on.
+    line.Lean = kLeanDeclare;
+    ctx.Owner->DeclareVariables(line);
 }
 
 } // namespace kvs

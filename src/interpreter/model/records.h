@@ -41,7 +41,8 @@ enum LineKind : int {
 // The plain steps a line may come down to (LineRecord::Lean).
 enum LeanStep : qint8 {
     kLeanNone = 0,
-    kLeanReturn = 1, // leaves the procedure, giving back LeanValue's value when there is one
+    kLeanReturn = 1,  // leaves the procedure, giving back LeanValue's value when there is one
+    kLeanDeclare = 2, // declares the procedure's (or file's) variables the line names
 };
 
 struct LineRecord {

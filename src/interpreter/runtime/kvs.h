@@ -309,6 +309,8 @@ public:
                 ExitRequested = true;
             } else if (line.AppendForm == 2 && line.Kind == kVariableAssignment) {
                 AssignToPlainName(line, LineForm(line, line.Object));
+            } else if (line.Lean == kLeanDeclare && line.Kind == kSettingAssignment) {
+                DeclareVariables(line);
             } else if (line.Kind == kIfLine) {
                 IfStatement(line.Object, CurrentLine, CurrentProgram,
                             &LineAnalysis(line, line.Object));
@@ -466,6 +468,10 @@ public:
     // ---- Procedures
     // Whether a script procedure of that name exists.
     bool HasProcedure(const QString& name) const;
+    // "ここだけの変数は、A、B": makes the variables the line names in the running
+    // procedure's variables (outside procedures, the file's); a name already there is
+    // reported.
+    void DeclareVariables(LineRecord& line);
     // Calls a script procedure: as a command (with its line) or as a function (with its
     // argument text). False when no procedure has that name.
     bool CallProcedure(const QString& name, const QString& argumentText, LineRecord* commandLine);
