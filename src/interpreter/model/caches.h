@@ -31,10 +31,10 @@
 //   advances), the program and the procedure table's shape are unchanged; whoever keeps it.
 // - Variable's number and list separators: the variable's Version; until the next write;
 //   the variable.
-// - LineRecord::Handler, DispatchDone, LoopRole, AppendForm, AppendText, Lean, Names: the line;
-//   the line's life (a verb table never loses an entry; FreeShape names the one procedure
-//   table shape in which the declared names were free, and NameShapes the shapes they
-//   made of it: shape ids are never reused, so they stay right); the line.
+// - LineRecord::Handler, DispatchDone, LoopRole, AppendForm, AppendText, Lean, LeanValue,
+//   Names: the line; the line's life (a verb table never loses an entry; FreeShape names
+//   the one procedure table shape in which the declared names were free, and NameShapes
+//   the shapes they made of it: shape ids are never reused, so they stay right); the line.
 // - LineRecord::LastSplit*: the work text it split (held) and the particle list; valid
 //   while the line still has that buffer and is split for the same particles; the line.
 // - TermForm::procedure and bound (a call's procedure and its arguments cut for it): the

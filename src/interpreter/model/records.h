@@ -87,9 +87,9 @@ struct LineRecord {
     // 1 yes, 2 no and the target is a plain name).
     qint8 AppendForm = -1;
     // What the line's handler found running the line comes down to, when that is one plain
-    // step that the interpreter takes itself in procedure bodies, without the dispatch
-    // (kLeanNone: none). Set by the handler when it first runs; the line's text does not
-    // change, so neither does the step.
+    // step that the interpreter then takes itself, without the dispatch (kLeanNone: none).
+    // Set by the handler when it first runs; the line's text and handler do not change, so
+    // neither does the step.
     qint8 Lean = 0;
     QString LeanValue; // kLeanReturn: the value text given back, or empty for none
     QString AppendText;

@@ -399,20 +399,19 @@ Value Kvs::Evaluate(const QString& input) {
     return EvaluateWhole(FormOf(input).get());
 }
 
-template <typename Work>
-auto Kvs::Guarded(const TermForm* form, Work&& work, decltype(work()) nothing) {
+template <typename Work> auto Kvs::Guarded(const TermForm* form, Work&& work) -> decltype(work()) {
     // Evaluation that nests too deeply stops with the out-of-stack-space error; until the
     // outermost evaluation returns, every nested one then gives nothing, so that unwinding
     // costs no more than the nesting did. An evaluation that ran out of stack gives nothing
     // (Evaluate), not what the levels that did run made of it. The stack is checked
     // after procedure calls check it (their recursion ends in its own way) and before
     // statements do (which ends the program).
-    if (evaluationOverflow_) return nothing;
+    if (evaluationOverflow_) return {};
     if (StackIsLow(kCallStackMargin / 2) ||
         evaluationDepth_ - evaluationBase_ >= kMaxEvaluationDepth) [[unlikely]] {
         evaluationOverflow_ = true;
         ReportStackExhausted();
-        return nothing;
+        return {};
     }
     struct DepthGuard {
         Kvs& kvs;
@@ -484,16 +483,12 @@ Value Kvs::EvaluateLevel(TermForm* const form) {
 Value Kvs::EvaluateGuarded(TermForm* const form) {
     // The user procedure a call found last time, while the name still means it: the call.
     if (form->kind == TermForm::Call && CallsKnownProcedure(*form)) {
-        return Guarded(
-            form,
-            [this, form] {
-                CallProcedure(form->procedure, form->args, nullptr, &form->bound);
-                return result_.Get();
-            },
-            Value(QString()));
+        return Guarded(form, [this, form] {
+            CallProcedure(form->procedure, form->args, nullptr, &form->bound);
+            return result_.Get();
+        });
     }
-    return Guarded(
-        form, [this, form] { return EvaluateLevel(form); }, Value(QString()));
+    return Guarded(form, [this, form] { return EvaluateLevel(form); });
 }
 
 TermForm* Kvs::PartForm(const TermForm& form, qsizetype i) {
@@ -698,15 +693,12 @@ double Kvs::OperandValue(const PostfixToken& token) {
     // A call of the user procedure found last time: its result's number, as evaluation
     // would give it.
     if (TermForm& form = *token.form; form.kind == TermForm::Call && CallsKnownProcedure(form)) {
-        return Guarded(
-            &form,
-            [&] {
-                CallProcedure(form.procedure, form.args, nullptr, &form.bound);
-                if (const auto held = result_.HeldNumber()) return *held;
-                const auto n = num::ParseNumber(result_.Text());
-                return n ? *n : 0.0;
-            },
-            0.0);
+        return Guarded(&form, [&] {
+            CallProcedure(form.procedure, form.args, nullptr, &form.bound);
+            if (const auto held = result_.HeldNumber()) return *held;
+            const auto n = num::ParseNumber(result_.Text());
+            return n ? *n : 0.0;
+        });
     }
     if (const auto item = ArrayItemNumber(*token.form)) return *item;
     const Value value = EvaluateForm(token.form.get());

@@ -291,8 +291,9 @@ public:
     void RunLines() { RunProgramLines(0); }
     // Runs one statement: counted as a step, stopped when the stack runs low, named as
     // the running statement while it runs, and reported when memory runs out. The plain
-    // steps (a procedure's return, a value given to a plain name) are taken here; every
-    // other line goes by its kind (RunLineOfKind).
+    // steps (a procedure's return, a value given to a plain name, a declaration of
+    // procedure variables, an if line) are taken here; every other line goes by its kind
+    // (RunLineOfKind).
     void ExecuteLine(LineRecord& line) {
         if (line.Text.isEmpty()) return;
         if (!CountStep()) return;
@@ -715,10 +716,9 @@ private:
     Value EvaluateGuarded(TermForm* form);
     // One level of evaluation (its steps by the form's kind), inside EvaluateGuarded.
     Value EvaluateLevel(TermForm* form);
-    // Runs `work` as one level of evaluation: `nothing` when the stack or the nesting ran
-    // out, or did before within the outermost evaluation.
-    template <typename Work>
-    auto Guarded(const TermForm* form, Work&& work, decltype(work()) nothing);
+    // Runs `work` as one level of evaluation: nothing (an empty value, the number 0) when
+    // the stack or the nesting ran out, or did before within the outermost evaluation.
+    template <typename Work> auto Guarded(const TermForm* form, Work&& work) -> decltype(work());
     // EvaluateForm for a whole value: an evaluation during which the stack ran low gives
     // nothing, not what the levels that did run made of it.
     Value EvaluateWhole(TermForm* form) {
