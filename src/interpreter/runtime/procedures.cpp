@@ -138,7 +138,7 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
     }
 }
 
-// Inlined into the calls, which take most of the time a procedure's statements leave.
+// Defined ahead of the calls, so that each call runs the body without a call of its own.
 inline void Kvs::RunProcedureBody(const ProcedureInfo& entry, quint64 objectId) {
     (void)objectId; // the object "これ" of event procedures comes with the object host
     const qint32 savedLine = CurrentLine;
