@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace kvs {
 namespace {
@@ -247,13 +248,22 @@ void AppendListItem(QString& list, qsizetype count, qint64 n, QStringView item,
     if (added)
         for (qint64 k = 0; k < separators; ++k)
             added->push_back(list.size() + qsizetype(k));
-    // The common append (one separator and a short item) grows the text once.
+    // The common append (one separator and a short item) grows the text once, in place
+    // (an item within the list itself is copied first: growing may move the list).
     constexpr qsizetype kJoined = 64;
     if (separators == 1 && item.size() < kJoined) {
-        char16_t joined[kJoined];
-        joined[0] = u',';
-        std::copy_n(item.utf16(), item.size(), joined + 1);
-        list.append(QStringView(joined, item.size() + 1));
+        char16_t copy[kJoined];
+        const auto* const from = reinterpret_cast<const char16_t*>(item.utf16());
+        const auto* const begin = reinterpret_cast<const char16_t*>(list.utf16());
+        if (std::less_equal<>()(begin, from) && std::less<>()(from, begin + list.size())) {
+            std::copy_n(from, item.size(), copy);
+            item = QStringView(copy, item.size());
+        }
+        const qsizetype old = list.size();
+        list.resize(old + 1 + item.size());
+        char16_t* const out = reinterpret_cast<char16_t*>(list.data()) + old;
+        out[0] = u',';
+        std::copy_n(item.utf16(), item.size(), out + 1);
         return;
     }
     if (separators > 0) list.append(QString(qsizetype(separators), u','));

@@ -332,4 +332,16 @@ TEST(ListValues, TableOfCases) {
     }
 }
 
+TEST(ListValues, AppendingAPartOfTheListItselfReadsItBeforeTheListGrows) {
+    // Growing may move the list: an item that views the list must not be read from where
+    // the list was.
+    for (const qsizetype length : {1, 2, 40}) {
+        QString list(length, u'a');
+        list.squeeze();
+        const QString expected = list + u',' + list;
+        AppendListItem(list, 1, 2, QStringView(list));
+        EXPECT_EQ(list, expected);
+    }
+}
+
 } // namespace
