@@ -330,6 +330,8 @@ void CmdLeave(LineRecord& line, RunContext& ctx) {
         // Leaving the procedure is a step the interpreter takes itself from now on.
         line.Lean = kLeanReturn;
         line.LeanValue = args[2];
+        kvs.Return(line);
+        return;
     }
     if (!args[2].isEmpty()) kvs.SetLastResultFrom(args[2], &line.Lookups[0], &line);
     kvs.*leave = true;

@@ -170,6 +170,14 @@ inline double ApplyOperator(int code, double a, double b) {
     return std::isfinite(r) ? r : a;
 }
 
+// A value as an operand of arithmetic: a held number as it is, a numeric text by its value,
+// any other text as 0.
+double OperandNumber(const Value& value) {
+    if (const auto held = value.HeldNumber()) return *held;
+    const auto n = num::ParseNumber(value.Text());
+    return n ? *n : 0.0;
+}
+
 // Rounds to 15 decimal places.
 double RoundResult(double v) {
     if (!std::isfinite(v) || std::fabs(v) >= 1e3) return v;
@@ -695,16 +703,11 @@ double Kvs::OperandValue(const PostfixToken& token) {
     if (TermForm& form = *token.form; form.kind == TermForm::Call && CallsKnownProcedure(form)) {
         return Guarded(&form, [&] {
             CallProcedure(form.procedure, form.args, nullptr, &form.bound);
-            if (const auto held = result_.HeldNumber()) return *held;
-            const auto n = num::ParseNumber(result_.Text());
-            return n ? *n : 0.0;
+            return OperandNumber(result_.Get());
         });
     }
     if (const auto item = ArrayItemNumber(*token.form)) return *item;
-    const Value value = EvaluateForm(token.form.get());
-    if (const auto held = value.HeldNumber()) return *held;
-    const auto n = num::ParseNumber(value.Text());
-    return n ? *n : 0.0;
+    return OperandNumber(EvaluateForm(token.form.get()));
 }
 
 num::MaybeNumber Kvs::VariableArithmetic(const Postfix& postfix) {

@@ -305,9 +305,7 @@ public:
         runningStatement_ = &line.Text;
         try {
             if (line.Lean == kLeanReturn && line.Kind == kCommandLine) {
-                if (!line.LeanValue.isEmpty())
-                    SetLastResultFrom(line.LeanValue, &line.Lookups[0], &line);
-                ExitRequested = true;
+                Return(line);
             } else if (line.AppendForm == 2 && line.Kind == kVariableAssignment) {
                 AssignToPlainName(line, LineForm(line, line.Object));
             } else if (line.Lean == kLeanDeclare && line.Kind == kSettingAssignment) {
@@ -572,6 +570,12 @@ public:
                            LineRecord* line = nullptr) {
         EvaluateInto(result_, text, lookup, line ? LineForm(*line, text) : nullptr);
     }
+    // Leaves the running procedure (outside procedures, the program), the value of the
+    // line's LeanValue, when it has one, becoming the last result.
+    void Return(LineRecord& line) {
+        if (!line.LeanValue.isEmpty()) SetLastResultFrom(line.LeanValue, &line.Lookups[0], &line);
+        ExitRequested = true;
+    }
     // Evaluates a text into a variable: the variable a plain name names is taken as it is
     // (that variable is given back), any other value as evaluation gives it, an arithmetic
     // one as its number. `lookup` remembers where the plain name was found; `form` is the
@@ -615,6 +619,7 @@ private:
         DispatchFirst(line);
     }
     void DispatchFirst(LineRecord& line);
+    // Runs a line of a kind ExecuteLine does not take itself.
     void RunLineOfKind(LineRecord& line);
     void StatementOverflowed();
     void RunMultiStatement(const QString& text);
