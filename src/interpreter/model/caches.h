@@ -27,8 +27,9 @@
 // - VariableScopes shapes: (shape, name) ignoring case; never invalid, emptied when full
 //   (ids are never reused); the interpreter.
 // - VariableLookupCache, kept by lines, terms, tokens, comparisons and call sites: where a
-//   name was found; valid while the outer generation (which dropping every lookup also
-//   advances), the program and the procedure table's shape are unchanged; whoever keeps it.
+//   name was found; valid while the procedure table's shape is unchanged and, for a name
+//   found outside it, the outer generation (which dropping every lookup also advances) and
+//   the program too; whoever keeps it.
 // - Variable's number and list separators: the variable's Version; until the next write;
 //   the variable.
 // - LineRecord::Handler, DispatchDone, LoopRole, AppendForm, AppendText, Lean, LeanValue,

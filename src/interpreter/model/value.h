@@ -30,9 +30,10 @@ public:
     }
     Value(Value&&) noexcept = default;
     Value& operator=(Value&&) noexcept = default;
-    static Value FromNumber(double number) {
+    // `held`: the number is known to be a whole number in range (see SetNumber).
+    static Value FromNumber(double number, bool held = false) {
         Value v;
-        v.SetNumber(number);
+        v.SetNumber(number, held);
         return v;
     }
 
@@ -66,9 +67,10 @@ public:
     }
     // Stores a number: a whole number is held (see above), any other becomes its text now.
     // True when the number is held.
-    bool SetNumber(double number) {
-        if (num::IsExactWhole(number)) {
-            number_ = number + 0.0; // no negative zero
+    // `held`: the caller knows the number to be a whole number in range, not negative zero.
+    bool SetNumber(double number, bool held = false) {
+        if (held || num::IsExactWhole(number)) {
+            number_ = held ? number : number + 0.0; // no negative zero
             form_ = kNumber;
             return true;
         }

@@ -42,10 +42,10 @@ public:
         ++Version;
         if (const auto n = value_.HeldNumber()) RememberNumber(*n);
     }
-    // Stores a number (its text is the number's text form).
-    void SetNumber(double value) {
+    // Stores a number (its text is the number's text form); `held` as Value::SetNumber's.
+    void SetNumber(double value, bool held = false) {
         ++Version;
-        if (value_.SetNumber(value)) RememberNumber(value);
+        if (value_.SetNumber(value, held)) RememberNumber(value);
     }
     // Takes another variable's value, a number held without its text staying so.
     void SetFrom(const Variable& other) {
@@ -223,10 +223,11 @@ private:
     quint64 shape_ = 0;
 };
 
-// Where a name was last found: valid while the outer generation (see VariableScopes), the
-// shape of the procedure variables and the program are the same. A variable of
-// the procedure is remembered by its position, so that the lookup serves every call of a
-// procedure (recursive ones too) whose variables were made in the same order.
+// Where a name was last found: valid while the shape of the procedure variables is the same
+// and, for a name not found among them, the outer generation (see VariableScopes) and the
+// program too. A variable of the procedure is remembered by its position, so that the
+// lookup serves every call of a procedure (recursive ones too) whose variables were made in
+// the same order.
 struct VariableLookupCache {
     quint64 procedureShape = 0;
     quint64 outerGeneration = 0; // none: never valid

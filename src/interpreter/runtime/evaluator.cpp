@@ -172,10 +172,17 @@ inline double ApplyOperator(int code, double a, double b) {
 
 // A value as an operand of arithmetic: a held number as it is, a numeric text by its value,
 // any other text as 0.
-double OperandNumber(const Value& value) {
-    if (const auto held = value.HeldNumber()) return *held;
+ArithmeticNumber OperandNumber(const Value& value) {
+    if (const auto held = value.HeldNumber()) return {*held, true};
     const auto n = num::ParseNumber(value.Text());
-    return n ? *n : 0.0;
+    return {n ? *n : 0.0, false};
+}
+
+// A variable's value as an operand of arithmetic (see OperandNumber).
+ArithmeticNumber OperandNumber(const Variable& v) {
+    if (const auto held = v.HeldNumber()) return {*held, true};
+    const auto n = v.Number();
+    return {n ? *n : 0.0, false};
 }
 
 // Rounds to 15 decimal places.
@@ -188,52 +195,68 @@ double RoundResult(double v) {
     return std::isfinite(rounded) ? rounded : v;
 }
 
-// Runs compiled arithmetic; `operand` gives the value of a name or a term, or nullopt,
-// which ends the run with nullopt.
-template <typename Operand> num::MaybeNumber RunPostfix(const Postfix& postfix, Operand&& operand) {
+// One arithmetic step. Two held whole numbers added, subtracted or multiplied give the same
+// number ApplyOperator gives, a whole one below 10^30 in size: it is held again when in
+// range (and no negative zero, which only a product of held numbers can be).
+inline ArithmeticNumber Combine(int code, ArithmeticNumber a, ArithmeticNumber b) {
+    if (a.held && b.held && code <= 3) [[likely]] {
+        const double x = *a.number;
+        const double y = *b.number;
+        if (code == 3) {
+            const double r = x * y;
+            return {r, r > -1e15 && r < 1e15 && (r != 0 || !std::signbit(r))};
+        }
+        const double r = code == 1 ? x + y : x - y;
+        return {r, r > -1e15 && r < 1e15};
+    }
+    return {ApplyOperator(code, *a.number, *b.number), false};
+}
+
+// The result of a run: rounded unless held.
+inline ArithmeticNumber Rounded(ArithmeticNumber n) {
+    if (n.held) return n;
+    return {RoundResult(*n.number), false};
+}
+
+// Runs compiled arithmetic; `operand` gives the value of a name or a term, or no number,
+// which ends the run with no number.
+template <typename Operand> ArithmeticNumber RunPostfix(const Postfix& postfix, Operand&& operand) {
+    const auto value = [&operand](const PostfixToken& token) -> ArithmeticNumber {
+        if (token.kind == PostfixToken::Number) return {token.number, token.held};
+        return operand(token);
+    };
     // One operator between two operands (N－1, 甲＋乙): no stack.
     if (postfix.size() == 3 && postfix[2].kind == PostfixToken::Operator &&
         postfix[0].kind != PostfixToken::Operator && postfix[1].kind != PostfixToken::Operator) {
-        const auto value = [&operand](const PostfixToken& token) -> num::MaybeNumber {
-            if (token.kind == PostfixToken::Number) return token.number;
-            return operand(token);
-        };
-        const num::MaybeNumber a = value(postfix[0]);
-        if (!a) return std::nullopt;
-        const num::MaybeNumber b = value(postfix[1]);
-        if (!b) return std::nullopt;
-        return RoundResult(ApplyOperator(postfix[2].op, *a, *b));
+        const ArithmeticNumber a = value(postfix[0]);
+        if (!a.number) return {};
+        const ArithmeticNumber b = value(postfix[1]);
+        if (!b.number) return {};
+        return Rounded(Combine(postfix[2].op, a, b));
     }
-    double small[16];
-    std::vector<double> large;
-    double* stack = small;
+    ArithmeticNumber small[16];
+    std::vector<ArithmeticNumber> large;
+    ArithmeticNumber* stack = small;
     if (postfix.size() > 16) {
         large.resize(postfix.size());
         stack = large.data();
     }
     size_t depth = 0;
     for (const PostfixToken& token : postfix) {
-        switch (token.kind) {
-        case PostfixToken::Number:
-            stack[depth++] = token.number;
-            break;
-        case PostfixToken::Operator:
+        if (token.kind == PostfixToken::Operator) {
             if (depth >= 2) {
-                const double b = stack[--depth];
-                stack[depth - 1] = ApplyOperator(token.op, stack[depth - 1], b);
+                const ArithmeticNumber b = stack[--depth];
+                stack[depth - 1] = Combine(token.op, stack[depth - 1], b);
             } else if (depth == 0) {
-                stack[depth++] = 0;
+                stack[depth++] = {0.0, true};
             }
-            break;
-        default: {
-            const num::MaybeNumber value = operand(token);
-            if (!value) return std::nullopt;
-            stack[depth++] = *value;
-            break;
+            continue;
         }
-        }
+        const ArithmeticNumber n = value(token);
+        if (!n.number) return {};
+        stack[depth++] = n;
     }
-    return depth == 0 ? 0.0 : RoundResult(stack[0]);
+    return depth == 0 ? ArithmeticNumber{0.0, true} : Rounded(stack[0]);
 }
 
 // What evaluation does with a text, decided once per text: the steps before any name is
@@ -476,7 +499,8 @@ Value Kvs::EvaluateLevel(TermForm* const form) {
                     return t.kind != PostfixToken::Text;
                 });
         }
-        return Value::FromNumber(EvaluatePostfix(*form->postfix, form->text));
+        const ArithmeticNumber n = RunArithmetic(*form->postfix, form->text);
+        return Value::FromNumber(*n.number, n.held);
     }
     case TermForm::Inner:
         return EvaluateValue(form->text);
@@ -572,8 +596,8 @@ const Variable* Kvs::EvaluateIntoSlowly(Variable& target, const QString& text,
     if (!form) form = FormOf(text).get();
     // Arithmetic of numbers and variables: its number, made without a value between.
     if (form->variablesOnly && !evaluationOverflow_) {
-        if (const auto number = VariableArithmetic(*form->postfix)) {
-            target.SetNumber(*number);
+        if (const ArithmeticNumber n = VariableArithmetic(*form->postfix); n.number) {
+            target.SetNumber(*n.number, n.held);
             return nullptr;
         }
     }
@@ -656,6 +680,7 @@ std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
         } else if (const auto n = num::ParseNumber(piece)) {
             token.kind = PostfixToken::Number;
             token.number = *n;
+            token.held = num::IsExactWhole(*n) && (*n != 0 || !std::signbit(*n));
             postfix->push_back(token);
             continue;
         } else {
@@ -688,35 +713,33 @@ num::MaybeNumber Kvs::ItemNumber(TermForm& form, const Variable& array) {
     return num::ParseNumber(RawListItemView(array.Text(), array.Separators(), *n));
 }
 
-double Kvs::OperandValue(const PostfixToken& token) {
+ArithmeticNumber Kvs::OperandValue(const PostfixToken& token) {
     if (token.kind == PostfixToken::Name) {
         if (const Variable* v =
-                FindVariable(token.text, const_cast<VariableLookupCache&>(token.lookup))) {
-            const auto n = v->Number();
-            return n ? *n : 0.0;
-        }
+                FindVariable(token.text, const_cast<VariableLookupCache&>(token.lookup)))
+            return OperandNumber(*v);
     }
     // The token keeps its term's analysis.
     if (!token.form) token.form = FormOf(token.text);
     // A call of the user procedure found last time: its result's number, as evaluation
     // would give it.
     if (TermForm& form = *token.form; form.kind == TermForm::Call && CallsKnownProcedure(form)) {
-        return Guarded(&form, [&] {
+        const ArithmeticNumber n = Guarded(&form, [&] {
             CallProcedure(form.procedure, form.args, nullptr, &form.bound);
             return OperandNumber(result_.Get());
         });
+        return n.number ? n : ArithmeticNumber{0.0, true}; // nothing is 0
     }
-    if (const auto item = ArrayItemNumber(*token.form)) return *item;
+    if (const auto item = ArrayItemNumber(*token.form)) return {*item, false};
     return OperandNumber(EvaluateForm(token.form.get()));
 }
 
-num::MaybeNumber Kvs::VariableArithmetic(const Postfix& postfix) {
-    return RunPostfix(postfix, [this](const PostfixToken& token) -> num::MaybeNumber {
+ArithmeticNumber Kvs::VariableArithmetic(const Postfix& postfix) {
+    return RunPostfix(postfix, [this](const PostfixToken& token) -> ArithmeticNumber {
         const Variable* v =
             FindVariable(token.text, const_cast<VariableLookupCache&>(token.lookup));
-        if (!v) return std::nullopt;
-        const auto n = v->Number();
-        return n ? *n : 0.0;
+        if (!v) return {};
+        return OperandNumber(*v);
     });
 }
 
@@ -727,15 +750,17 @@ double Kvs::EvaluateArithmetic(const QString& text) {
 }
 
 double Kvs::EvaluatePostfix(const Postfix& postfix, const QString& text) {
+    return *RunArithmetic(postfix, text).number;
+}
+
+ArithmeticNumber Kvs::RunArithmetic(const Postfix& postfix, const QString& text) {
     // An expression that is one term equal to itself would evaluate itself without end.
     if (postfix.size() == 1 && postfix.front().kind == PostfixToken::Text &&
         postfix.front().text == text && HasOperatorOutsideBrackets(text)) {
         ReportStackExhausted();
-        return 0.0;
+        return {0.0, true};
     }
-    return *RunPostfix(postfix, [this](const PostfixToken& token) -> num::MaybeNumber {
-        return OperandValue(token);
-    });
+    return RunPostfix(postfix, [this](const PostfixToken& token) { return OperandValue(token); });
 }
 
 } // namespace kvs

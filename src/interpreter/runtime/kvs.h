@@ -161,10 +161,19 @@ private:
     quint64 version_ = 0;
 };
 
+// A number arithmetic reads or gives, and whether it is a whole number in the range a value
+// holds as it is (see Value): two such numbers added, subtracted or multiplied give an exact
+// whole number, which needs neither rounding nor a test of its own.
+struct ArithmeticNumber {
+    num::MaybeNumber number;
+    bool held = false;
+};
+
 // Compiled arithmetic: the postfix form of one expression text.
 struct PostfixToken {
     enum Kind : quint8 { Number, Operator, Name, Text } kind = Text;
     quint8 op = 0;                          // operator code 1..7 (+ - * / ^ % \)
+    bool held = false;                      // the constant is a held whole number
     double number = 0;                      // constant value
     QString text;                           // a name or another term, evaluated at run time
     VariableLookupCache lookup;             // for names
@@ -403,11 +412,14 @@ public:
     // The variable of that name in the procedure, file or global scope; null when none.
     Variable* FindVariable(const QString& name);
     // The same, remembering the answer in a cache of the caller (a line, a loop).
-    // A lookup holds while no variable came or went in the three tables it searched.
+    // A lookup holds while no variable came or went in the three tables it searched. A
+    // procedure variable comes before the others: a table of the same shape (the same names
+    // in the same order) has it at the same position, whatever the other tables hold.
     bool LookupStillValid(const VariableLookupCache& cache) const {
-        return cache.outerGeneration == Scopes.OuterGeneration() &&
-               cache.program == CurrentProgram &&
-               cache.procedureShape == (ProcedureVariables ? ProcedureVariables->Shape() : 0);
+        if (cache.procedureShape != (ProcedureVariables ? ProcedureVariables->Shape() : 0))
+            return false;
+        return cache.procedureIndex >= 0 || (cache.outerGeneration == Scopes.OuterGeneration() &&
+                                             cache.program == CurrentProgram);
     }
     // The variable a still valid lookup found (null: none).
     Variable* CachedVariable(const VariableLookupCache& cache) const {
@@ -671,10 +683,12 @@ private:
     // false (nothing done) when A is no variable.
     bool AppendInPlace(LineRecord& line, const TermForm& form);
     std::shared_ptr<Postfix> CompileArithmetic(const QString& text);
-    double OperandValue(const PostfixToken& token);
+    ArithmeticNumber OperandValue(const PostfixToken& token);
+    // Runs compiled arithmetic (see EvaluatePostfix).
+    ArithmeticNumber RunArithmetic(const Postfix& postfix, const QString& text);
     // The value of arithmetic of numbers and plain names while every name is a variable,
-    // worked out as EvaluatePostfix would (no code runs); nullopt when a name is none.
-    num::MaybeNumber VariableArithmetic(const Postfix& postfix);
+    // worked out as EvaluatePostfix would (no code runs); no number when a name is none.
+    ArithmeticNumber VariableArithmetic(const Postfix& postfix);
     Value EvaluateTerm(TermForm& form);
     // Whether a call term calls the user procedure it found last time: no function or
     // procedure came since, and the name names no variable (an indexed variable comes
@@ -714,8 +728,8 @@ private:
             if (const Variable* v = RememberedVariable(form->lookup)) return v->Get();
         // Arithmetic of numbers and variables runs no code: it needs no depth guard.
         if (form->variablesOnly && !evaluationOverflow_)
-            if (const auto value = VariableArithmetic(*form->postfix))
-                return Value::FromNumber(*value);
+            if (const ArithmeticNumber value = VariableArithmetic(*form->postfix); value.number)
+                return Value::FromNumber(*value.number, value.held);
         return EvaluateGuarded(form);
     }
     Value EvaluateGuarded(TermForm* form);

@@ -136,6 +136,29 @@ TEST_F(Evaluator, ResultsAreRoundedAndWrittenAsText) {
     EXPECT_NEAR(kvs.EvaluateArithmetic(u"2^0.5"_s), std::sqrt(2.0), 1e-14);
 }
 
+// Whole numbers below 10^15 are added, subtracted and multiplied without rounding: the
+// results at and past the edges of that range, and a product that is negative zero, are
+// the ones the general steps give.
+TEST_F(Evaluator, WholeNumberResultsAtTheEdgesOfTheHeldRange) {
+    kvs.AssignVariable(u"A"_s, u"999999999999999"_s);
+    kvs.AssignVariable(u"Z"_s, u"0"_s);
+    ExpectTable({
+        {u"999999999999999＋1"_s, u"1E+15"_s},
+        {u"－999999999999999－1"_s, u"-1E+15"_s},
+        {u"99999999×99999999"_s, u"9.9999998E+15"_s},
+        {u"31622776×31622777"_s, u"999999993568952"_s},
+        {u"A×A"_s, u"9.99999999999998E+29"_s},
+        {u"A＋A－A"_s, u"999999999999999"_s},
+        {u"（0×（－5））－0"_s, u"0"_s},
+        {u"Z×（－1）"_s, u"0"_s},
+        {u"（Z×（－1））＾（－1）"_s, u"0"_s},
+        {u"2×3.5"_s, u"7"_s},
+        {u"7－2.5×2"_s, u"2"_s},
+    });
+    kvs.AssignVariable(u"P"_s, kvs.Evaluate(u"Z×（－1）"_s));
+    EXPECT_EQ(Value(u"P"_s), u"0"_s);
+}
+
 TEST_F(Evaluator, OperandsThatAreNotNumbersCountAsZero) {
     kvs.AssignVariable(u"A"_s, u"abc"_s);
     ExpectTable({
