@@ -30,8 +30,9 @@
 //   name was found; valid while the procedure table's shape is unchanged and, for a name
 //   found outside it, the outer generation (which dropping every lookup also advances) and
 //   the program too; whoever keeps it.
-// - Variable's number and list separators: the variable's Version; until the next write;
-//   the variable.
+// - Variable's number, list separators and item numbers: the variable's Version; until the
+//   next write (an append in place carries the separators, and an appended item the item
+//   numbers, over to the new version); the variable.
 // - LineRecord::Handler, DispatchDone, LoopRole, AppendForm, AppendText, Lean, LeanValue,
 //   Names: the line; the line's life (a verb table never loses an entry; FreeShape names
 //   the one procedure table shape in which the declared names were free, and NameShapes

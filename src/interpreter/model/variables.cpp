@@ -43,6 +43,35 @@ void Variable::NoteAppended(qsizetype offset, const std::vector<qsizetype>& sepa
     }
 }
 
+void Variable::AppendedItem(const std::vector<qsizetype>& newSeparators, qsizetype count, qint64 n,
+                            std::optional<double> number) {
+    // The record goes on while every item so far is in it; a list of at most one item
+    // starts it (the one item's text reaches up to the first separator appended).
+    const bool recorded =
+        count <= 1 || (itemNumbersVersion_ == Version && itemNumbers_.size() == size_t(count));
+    // An appended item's separators are commas.
+    const bool separated = separatorVersion_ == Version;
+    ++Version;
+    if (separated) {
+        for (const qsizetype at : newSeparators)
+            separators_.push_back(at);
+        separatorVersion_ = Version;
+    }
+    if (!recorded || !number) {
+        if (!itemNumbers_.empty()) itemNumbers_ = {};
+        return;
+    }
+    if (count <= 1) {
+        itemNumbers_.clear();
+        if (count == 1)
+            itemNumbers_.push_back(num::ParseNumber(QStringView(Text()).left(newSeparators[0])));
+    }
+    // The items between are empty texts, which are no numbers.
+    if (itemNumbers_.size() != size_t(n - 1)) itemNumbers_.resize(size_t(n - 1));
+    itemNumbers_.push_back(*number);
+    itemNumbersVersion_ = Version;
+}
+
 void Variable::Append(QStringView text, const std::vector<qsizetype>& separators) {
     QString& value = value_.TextForChange();
     const qsizetype offset = value.size();

@@ -64,6 +64,7 @@ public:
     void Empty() {
         value_.Clear();
         separators_ = {};
+        itemNumbers_ = {};
         wideSeparators_ = false;
         ++Version;
     }
@@ -73,6 +74,17 @@ public:
     // the appended text, counted from the start of the whole value.
     void AppendedInPlace(const std::vector<qsizetype>& newSeparators) {
         NoteAppended(0, newSeparators);
+    }
+    // The same for an item n appended to a list of `count` items (those between are empty),
+    // whose number is `number` when the item is a held number (else none is known).
+    void AppendedItem(const std::vector<qsizetype>& newSeparators, qsizetype count, qint64 n,
+                      std::optional<double> number);
+    // The number of item n (from 1) as an append recorded it (see AppendedItem), or null
+    // when none is recorded: the item's text then tells.
+    const num::MaybeNumber* RecordedItemNumber(qint64 n) const {
+        return itemNumbersVersion_ == Version && quint64(n - 1) < itemNumbers_.size()
+                   ? &itemNumbers_[size_t(n - 1)]
+                   : nullptr;
     }
     // Appends a text whose list separators stand at `separators` (counted from its start).
     void Append(QStringView text, const std::vector<qsizetype>& separators);
@@ -102,6 +114,10 @@ private:
     mutable quint64 separatorVersion_ = ~quint64(0);
     mutable std::vector<qsizetype> separators_;
     mutable bool wideSeparators_ = false;
+    // The numbers of the items of a list built by appending items (an array filled through
+    // its indexes), one for each item; valid while itemNumbersVersion_ is Version.
+    quint64 itemNumbersVersion_ = ~quint64(0);
+    std::vector<num::MaybeNumber> itemNumbers_;
 };
 
 // What the variable tables of one interpreter share: the counters that tell remembered

@@ -710,6 +710,7 @@ num::MaybeNumber Kvs::ItemNumber(TermForm& form, const Variable& array) {
     // variable and the index up runs no script code.
     const auto n = QuickIndex(form.args, &form.argsLookup);
     if (!n || *n < 1) return std::nullopt;
+    if (const num::MaybeNumber* recorded = array.RecordedItemNumber(*n)) return *recorded;
     return num::ParseNumber(RawListItemView(array.Text(), array.Separators(), *n));
 }
 

@@ -225,7 +225,8 @@ void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) 
                     char16_t digits[20];
                     QString escaped;
                     QStringView item;
-                    if (const auto held = value.HeldNumber()) {
+                    const auto held = value.HeldNumber();
+                    if (held) {
                         const char16_t* first = num::WriteWholeNumber(qint64(*held), digits + 20);
                         item = QStringView(first, digits + 20);
                     } else {
@@ -241,7 +242,8 @@ void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) 
                             std::vector<qsizetype>& added = appendedSeparators_;
                             added.clear();
                             AppendListItem(var->TextForAppend(), count, n, item, &added);
-                            var->AppendedInPlace(added);
+                            var->AppendedItem(added, count, n,
+                                              held ? std::optional(*held) : std::nullopt);
                             return;
                         }
                     }

@@ -253,17 +253,17 @@ void AppendListItem(QString& list, qsizetype count, qint64 n, QStringView item,
     constexpr qsizetype kJoined = 64;
     if (separators == 1 && item.size() < kJoined) {
         char16_t copy[kJoined];
-        const auto* const from = reinterpret_cast<const char16_t*>(item.utf16());
-        const auto* const begin = reinterpret_cast<const char16_t*>(list.utf16());
+        const char16_t* from = item.utf16();
+        const auto* const begin = reinterpret_cast<const char16_t*>(list.constData());
         if (std::less_equal<>()(begin, from) && std::less<>()(from, begin + list.size())) {
             std::copy_n(from, item.size(), copy);
-            item = QStringView(copy, item.size());
+            from = copy;
         }
         const qsizetype old = list.size();
         list.resize(old + 1 + item.size());
         char16_t* const out = reinterpret_cast<char16_t*>(list.data()) + old;
         out[0] = u',';
-        std::copy_n(item.utf16(), item.size(), out + 1);
+        std::copy_n(from, item.size(), out + 1);
         return;
     }
     if (separators > 0) list.append(QString(qsizetype(separators), u','));
