@@ -57,9 +57,10 @@ qint32 RunLoopPass(Kvs& kvs, qint32 first, qint32 program) {
     bool skipping = false;
     for (qint32 b = first;; ++b) {
         if (size_t(program) >= kvs.Context.Programs.size()) return b;
-        auto& lines = kvs.Context.Programs[size_t(program)]->Lines;
-        if (b < 0 || size_t(b) >= lines.size()) return qint32(lines.size()) - 1;
-        LineRecord& line = lines[size_t(b)];
+        ProgramRecord& record = *kvs.Context.Programs[size_t(program)];
+        LineRecord* const at = record.LineAt(b);
+        if (!at) return qint32(record.Lines.size()) - 1;
+        LineRecord& line = *at;
         if (line.Kind == kProcedureEnd) return b - 1;
         const qint8 role = RoleOf(line);
         if (role == kLoopEnd) {

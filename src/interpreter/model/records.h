@@ -98,6 +98,12 @@ struct LineRecord {
 
 struct ProgramRecord {
     std::vector<LineRecord> Lines;
+    // The line at an index, or null past either end (found without dividing by the size of
+    // a line).
+    LineRecord* LineAt(qint32 index) {
+        LineRecord* const at = Lines.data() + index;
+        return index >= 0 && at < std::to_address(Lines.end()) ? at : nullptr;
+    }
     std::vector<qint16> IfDepth;
     std::vector<bool> InIfBlock;
     std::unique_ptr<VariableTable> FileVariables; // created on first declaration

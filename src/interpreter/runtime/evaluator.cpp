@@ -220,8 +220,11 @@ inline ArithmeticNumber Rounded(ArithmeticNumber n) {
 
 // Runs compiled arithmetic; `operand` gives the value of a name or a term, or no number,
 // which ends the run with no number.
-template <typename Operand> ArithmeticNumber RunPostfix(const Postfix& postfix, Operand&& operand) {
-    const auto value = [&operand](const PostfixToken& token) -> ArithmeticNumber {
+template <typename Operand>
+[[gnu::always_inline]] inline ArithmeticNumber RunPostfix(const Postfix& postfix,
+                                                          Operand&& operand) {
+    const auto value = [&operand](const PostfixToken& token) __attribute__((always_inline))
+                           ->ArithmeticNumber {
         if (token.kind == PostfixToken::Number) return {token.number, token.held};
         return operand(token);
     };
@@ -430,6 +433,20 @@ Value Kvs::Evaluate(const QString& input) {
     return EvaluateWhole(FormOf(input).get());
 }
 
+// Inlined into the evaluation levels: a call in arithmetic then nests fewer frames.
+[[gnu::always_inline]] inline ArithmeticNumber Kvs::RunArithmetic(const Postfix& postfix,
+                                                                  const QString& text) {
+    // An expression that is one term equal to itself would evaluate itself without end.
+    if (postfix.size() == 1 && postfix.front().kind == PostfixToken::Text &&
+        postfix.front().text == text && HasOperatorOutsideBrackets(text)) {
+        ReportStackExhausted();
+        return {0.0, true};
+    }
+    return RunPostfix(
+        postfix, [this](const PostfixToken& token)
+                     __attribute__((always_inline)) { return OperandValue(token); });
+}
+
 template <typename Work> auto Kvs::Guarded(const TermForm* form, Work&& work) -> decltype(work()) {
     // Evaluation that nests too deeply stops with the out-of-stack-space error; until the
     // outermost evaluation returns, every nested one then gives nothing, so that unwinding
@@ -518,6 +535,13 @@ Value Kvs::EvaluateGuarded(TermForm* const form) {
         return Guarded(form, [this, form] {
             CallProcedure(form->procedure, form->args, nullptr, &form->bound);
             return result_.Get();
+        });
+    }
+    // Compiled arithmetic runs here, not one level further in.
+    if (form->kind == TermForm::Arithmetic && form->postfix) {
+        return Guarded(form, [this, form] {
+            const ArithmeticNumber n = RunArithmetic(*form->postfix, form->text);
+            return Value::FromNumber(*n.number, n.held);
         });
     }
     return Guarded(form, [this, form] { return EvaluateLevel(form); });
@@ -752,16 +776,6 @@ double Kvs::EvaluateArithmetic(const QString& text) {
 
 double Kvs::EvaluatePostfix(const Postfix& postfix, const QString& text) {
     return *RunArithmetic(postfix, text).number;
-}
-
-ArithmeticNumber Kvs::RunArithmetic(const Postfix& postfix, const QString& text) {
-    // An expression that is one term equal to itself would evaluate itself without end.
-    if (postfix.size() == 1 && postfix.front().kind == PostfixToken::Text &&
-        postfix.front().text == text && HasOperatorOutsideBrackets(text)) {
-        ReportStackExhausted();
-        return {0.0, true};
-    }
-    return RunPostfix(postfix, [this](const PostfixToken& token) { return OperandValue(token); });
 }
 
 } // namespace kvs

@@ -303,7 +303,7 @@ public:
     // steps (a procedure's return, a value given to a plain name, a declaration of
     // procedure variables, an if line) are taken here; every other line goes by its kind
     // (RunLineOfKind).
-    void ExecuteLine(LineRecord& line) {
+    [[gnu::always_inline]] void ExecuteLine(LineRecord& line) {
         if (line.Text.isEmpty()) return;
         if (!CountStep()) return;
         if (StackIsLow()) [[unlikely]] {
@@ -332,7 +332,7 @@ public:
     }
     // Runs the line at index `at` of the current program as a structure's body line runs:
     // the index where the body goes on from (the line a handler jumped to, else `at`).
-    qint32 ExecuteLineAt(LineRecord& line, qint32 at) {
+    [[gnu::always_inline]] qint32 ExecuteLineAt(LineRecord& line, qint32 at) {
         CurrentLine = at;
         ExecuteLine(line);
         if (!JumpRequested) return at;

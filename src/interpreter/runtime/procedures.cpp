@@ -139,7 +139,8 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
 }
 
 // Defined ahead of the calls, so that each call runs the body without a call of its own.
-inline void Kvs::RunProcedureBody(const ProcedureInfo& entry, quint64 objectId) {
+[[gnu::always_inline]] inline void Kvs::RunProcedureBody(const ProcedureInfo& entry,
+                                                         quint64 objectId) {
     (void)objectId; // the object "これ" of event procedures comes with the object host
     const qint32 savedLine = CurrentLine;
     const qint32 savedProgram = CurrentProgram;
@@ -150,11 +151,10 @@ inline void Kvs::RunProcedureBody(const ProcedureInfo& entry, quint64 objectId) 
     CurrentProgram = entry.Num;
     for (qint32 b = entry.FuncPnt; !StopRequested && !ExitRequested && !unwinding_; ++b) {
         if (size_t(CurrentProgram) >= Context.Programs.size()) break;
-        auto& lines = Context.Programs[size_t(CurrentProgram)]->Lines;
-        if (b < 0 || size_t(b) >= lines.size()) break;
-        LineRecord& line = lines[size_t(b)];
-        if (line.Kind == kProcedureEnd) break;
-        b = ExecuteLineAt(line, b);
+        LineRecord* const line = Context.Programs[size_t(CurrentProgram)]->LineAt(b);
+        if (!line) break;
+        if (line->Kind == kProcedureEnd) break;
+        b = ExecuteLineAt(*line, b);
     }
     --procedureDepth_;
     evaluationBase_ = savedBase;
