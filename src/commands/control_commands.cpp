@@ -79,6 +79,38 @@ qint32 RunLoopPass(Kvs& kvs, qint32 first, qint32 program) {
     }
 }
 
+// The end line of a block body that holds no inner loop (each line up to the loop's end
+// plays no loop role but leaving), else -1.
+qint32 SimpleBodyEnd(Kvs& kvs, qint32 first, qint32 program) {
+    if (size_t(program) >= kvs.Context.Programs.size()) return -1;
+    ProgramRecord& record = *kvs.Context.Programs[size_t(program)];
+    for (qint32 b = first;; ++b) {
+        LineRecord* const line = record.LineAt(b);
+        if (!line || line->Kind == kProcedureEnd) return -1;
+        const qint8 role = RoleOf(*line);
+        if (role == kLoopEnd) return b;
+        if (role == kLoopStart) return -1;
+    }
+}
+
+// Runs one pass of such a body (see SimpleBodyEnd), as RunLoopPass would: the lines one
+// after another, without their roles tested again. A jump, or a program swapped while a
+// line ran, hands the rest of the pass to RunLoopPass.
+qint32 RunSimplePass(Kvs& kvs, qint32 first, qint32 end, qint32 program) {
+    if (size_t(program) >= kvs.Context.Programs.size()) return RunLoopPass(kvs, first, program);
+    ProgramRecord* const record = kvs.Context.Programs[size_t(program)].get();
+    for (qint32 b = first; b < end; ++b) {
+        if (kvs.StopRequested || kvs.ExitRequested || kvs.LeaveLoop) return end;
+        if (size_t(program) >= kvs.Context.Programs.size() ||
+            kvs.Context.Programs[size_t(program)].get() != record)
+            return RunLoopPass(kvs, b, program);
+        kvs.CurrentProgram = program;
+        const qint32 next = kvs.ExecuteLineAt(record->Lines[size_t(b)], b);
+        if (next != b) return RunLoopPass(kvs, next + 1, program);
+    }
+    return end;
+}
+
 // Cuts a one-line body at "。" outside brackets.
 QStringList CutStatements(const QString& body) {
     QStringList out;
@@ -161,6 +193,7 @@ void CmdLoop(LineRecord& line, RunContext& ctx) {
     }
 
     qint32 endLine = -1;
+    const qint32 simpleEnd = oneLine ? -1 : SimpleBodyEnd(kvs, loopLine + 1, program);
     for (qint64 pass = 0;; ++pass) {
         if (hasCount && !(double(pass) + 1 <= count)) break;
         if (!kvs.CountStep()) break; // a step budget also bounds empty loops
@@ -173,7 +206,8 @@ void CmdLoop(LineRecord& line, RunContext& ctx) {
                 if (kvs.StopRequested || kvs.ExitRequested || kvs.LeaveLoop) break;
             }
         } else {
-            endLine = RunLoopPass(kvs, loopLine + 1, program);
+            endLine = simpleEnd >= 0 ? RunSimplePass(kvs, loopLine + 1, simpleEnd, program)
+                                     : RunLoopPass(kvs, loopLine + 1, program);
             if (kvs.StopRequested || kvs.ExitRequested || kvs.LeaveLoop) break;
         }
         if (!counter.isEmpty()) {

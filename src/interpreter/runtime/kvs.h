@@ -684,6 +684,9 @@ private:
     bool AppendInPlace(LineRecord& line, const TermForm& form);
     std::shared_ptr<Postfix> CompileArithmetic(const QString& text);
     ArithmeticNumber OperandValue(const PostfixToken& token);
+    // The number a call of the user procedure it found last time gives (see
+    // CallsKnownProcedure), as an operand of arithmetic.
+    ArithmeticNumber KnownCallNumber(TermForm& form);
     // Runs compiled arithmetic (see EvaluatePostfix).
     ArithmeticNumber RunArithmetic(const Postfix& postfix, const QString& text);
     // The value of arithmetic of numbers and plain names while every name is a variable,
