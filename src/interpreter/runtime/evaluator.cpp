@@ -443,11 +443,18 @@ Value Kvs::Evaluate(const QString& input) {
         return {0.0, true};
     }
     return RunPostfix(
-        postfix, [this](const PostfixToken& token)
-                     __attribute__((always_inline)) { return OperandValue(token); });
+        postfix, [this](const PostfixToken& token) __attribute__((always_inline)) {
+            // A call of a known user procedure runs from here, a frame less deep.
+            if (TermForm* form = token.form.get();
+                form && form->kind == TermForm::Call && CallsKnownProcedure(*form))
+                return KnownCallNumber(*form);
+            return OperandValue(token);
+        });
 }
 
-template <typename Work> auto Kvs::Guarded(const TermForm* form, Work&& work) -> decltype(work()) {
+template <typename Work>
+[[gnu::always_inline]] inline auto Kvs::Guarded(const TermForm* form, Work&& work)
+    -> decltype(work()) {
     // Evaluation that nests too deeply stops with the out-of-stack-space error; until the
     // outermost evaluation returns, every nested one then gives nothing, so that unwinding
     // costs no more than the nesting did. An evaluation that ran out of stack gives nothing
@@ -748,15 +755,19 @@ ArithmeticNumber Kvs::OperandValue(const PostfixToken& token) {
     if (!token.form) token.form = FormOf(token.text);
     // A call of the user procedure found last time: its result's number, as evaluation
     // would give it.
-    if (TermForm& form = *token.form; form.kind == TermForm::Call && CallsKnownProcedure(form)) {
-        const ArithmeticNumber n = Guarded(&form, [&] {
+    if (TermForm& form = *token.form; form.kind == TermForm::Call && CallsKnownProcedure(form))
+        return KnownCallNumber(form);
+    if (const auto item = ArrayItemNumber(*token.form)) return {*item, false};
+    return OperandNumber(EvaluateForm(token.form.get()));
+}
+
+[[gnu::always_inline]] inline ArithmeticNumber Kvs::KnownCallNumber(TermForm& form) {
+    const ArithmeticNumber n = Guarded(
+        &form, [&]() __attribute__((always_inline)) {
             CallProcedure(form.procedure, form.args, nullptr, &form.bound);
             return OperandNumber(result_.Get());
         });
-        return n.number ? n : ArithmeticNumber{0.0, true}; // nothing is 0
-    }
-    if (const auto item = ArrayItemNumber(*token.form)) return {*item, false};
-    return OperandNumber(EvaluateForm(token.form.get()));
+    return n.number ? n : ArithmeticNumber{0.0, true}; // nothing is 0
 }
 
 ArithmeticNumber Kvs::VariableArithmetic(const Postfix& postfix) {
