@@ -63,8 +63,8 @@ public:
     // Makes the variable an empty one (its name stays), freeing what its value held.
     void Empty() {
         value_.Clear();
-        separators_ = {};
-        itemNumbers_ = {};
+        if (separators_.capacity() != 0) separators_ = {};
+        if (itemNumbers_.capacity() != 0) itemNumbers_ = {};
         wideSeparators_ = false;
         ++Version;
     }

@@ -179,7 +179,7 @@ ArithmeticNumber OperandNumber(const Value& value) {
 }
 
 // A variable's value as an operand of arithmetic (see OperandNumber).
-ArithmeticNumber OperandNumber(const Variable& v) {
+[[gnu::always_inline]] inline ArithmeticNumber OperandNumber(const Variable& v) {
     if (const auto held = v.HeldNumber()) return {*held, true};
     const auto n = v.Number();
     return {n ? *n : 0.0, false};
@@ -198,7 +198,8 @@ double RoundResult(double v) {
 // One arithmetic step. Two held whole numbers added, subtracted or multiplied give the same
 // number ApplyOperator gives, a whole one below 10^30 in size: it is held again when in
 // range (and no negative zero, which only a product of held numbers can be).
-inline ArithmeticNumber Combine(int code, ArithmeticNumber a, ArithmeticNumber b) {
+[[gnu::always_inline]] inline ArithmeticNumber Combine(int code, ArithmeticNumber a,
+                                                       ArithmeticNumber b) {
     if (a.held && b.held && code <= 3) [[likely]] {
         const double x = *a.number;
         const double y = *b.number;
@@ -213,7 +214,7 @@ inline ArithmeticNumber Combine(int code, ArithmeticNumber a, ArithmeticNumber b
 }
 
 // The result of a run: rounded unless held.
-inline ArithmeticNumber Rounded(ArithmeticNumber n) {
+[[gnu::always_inline]] inline ArithmeticNumber Rounded(ArithmeticNumber n) {
     if (n.held) return n;
     return {RoundResult(*n.number), false};
 }
