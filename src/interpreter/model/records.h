@@ -101,8 +101,10 @@ struct ProgramRecord {
     // The line at an index, or null past either end (found without dividing by the size of
     // a line).
     LineRecord* LineAt(qint32 index) {
-        LineRecord* const at = Lines.data() + index;
-        return index >= 0 && at < std::to_address(Lines.end()) ? at : nullptr;
+        const auto bytes = size_t(reinterpret_cast<const char*>(std::to_address(Lines.end())) -
+                                  reinterpret_cast<const char*>(Lines.data()));
+        return index >= 0 && size_t(index) * sizeof(LineRecord) < bytes ? Lines.data() + index
+                                                                        : nullptr;
     }
     std::vector<qint16> IfDepth;
     std::vector<bool> InIfBlock;
