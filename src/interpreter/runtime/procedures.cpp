@@ -180,7 +180,13 @@ void Kvs::DeclareVariables(LineRecord& line) {
     // Such a table takes the names in the shapes they made of it before.
     const auto count = size_t(line.Names.size());
     const bool shaped = known && line.NameShapes.size() == count;
-    if (!shaped) line.NameShapes.assign(count, 0);
+    if (shaped) [[likely]] {
+        for (size_t i = 0; i < count; ++i)
+            if (const QString& name = line.Names[qsizetype(i)]; !name.isEmpty())
+                scope.Create(name, line.NameShapes[i]);
+        return;
+    }
+    line.NameShapes.assign(count, 0);
     for (size_t i = 0; i < count; ++i) {
         const QString& name = line.Names[qsizetype(i)];
         if (name.isEmpty()) continue;
@@ -189,7 +195,7 @@ void Kvs::DeclareVariables(LineRecord& line) {
             line.NameShapes.clear();
             return;
         }
-        if (!shaped) line.NameShapes[i] = scope.ExtendedShape(scope.Shape(), name);
+        line.NameShapes[i] = scope.ExtendedShape(scope.Shape(), name);
         scope.Create(name, line.NameShapes[i]);
     }
     line.FreeShape = shape;
