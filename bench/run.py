@@ -178,12 +178,16 @@ class Side:
 
 
 def in_turns(commands, runs, peak_through):
-    """Runs each command once to warm up, then `runs` turns of every command in order;
-    gives each command's Side by name."""
+    """Runs each command once to warm up, then `runs` turns of every command, in order and
+    in reverse order by turns (the first run of a turn can be the faster one on a shared
+    machine: no program is always first); gives each command's Side by name."""
     sides = {name: Side(run_once(command, env, peak_through), [])
              for name, (command, env) in commands.items()}
-    for _ in range(runs):
-        for name, (command, env) in commands.items():
+    for turn in range(runs):
+        order = list(commands.items())
+        if turn % 2:
+            order.reverse()
+        for name, (command, env) in order:
             sides[name].measured.append(run_once(command, env))
     return sides
 
