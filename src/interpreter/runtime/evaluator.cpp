@@ -446,8 +446,7 @@ Value Kvs::Evaluate(const QString& input) {
     return RunPostfix(
         postfix, [this](const PostfixToken& token) __attribute__((always_inline)) {
             // A call of a known user procedure runs from here, a frame less deep.
-            if (TermForm* form = token.form.get();
-                form && form->kind == TermForm::Call && CallsKnownProcedure(*form))
+            if (TermForm* form = token.form.get(); form && CallsKnownProcedure(*form))
                 return KnownCallNumber(*form);
             return OperandValue(token);
         });
@@ -539,7 +538,7 @@ Value Kvs::EvaluateLevel(TermForm* const form) {
 
 Value Kvs::EvaluateGuarded(TermForm* const form) {
     // The user procedure a call found last time, while the name still means it: the call.
-    if (form->kind == TermForm::Call && CallsKnownProcedure(*form)) {
+    if (CallsKnownProcedure(*form)) {
         return Guarded(form, [this, form] {
             CallProcedure(form->procedure, form->args, nullptr, &form->bound);
             return result_.Get();
@@ -756,8 +755,7 @@ ArithmeticNumber Kvs::OperandValue(const PostfixToken& token) {
     if (!token.form) token.form = FormOf(token.text);
     // A call of the user procedure found last time: its result's number, as evaluation
     // would give it.
-    if (TermForm& form = *token.form; form.kind == TermForm::Call && CallsKnownProcedure(form))
-        return KnownCallNumber(form);
+    if (CallsKnownProcedure(*token.form)) return KnownCallNumber(*token.form);
     if (const auto item = ArrayItemNumber(*token.form)) return {*item, false};
     return OperandNumber(EvaluateForm(token.form.get()));
 }

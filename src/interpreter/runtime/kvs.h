@@ -693,11 +693,12 @@ private:
     // worked out as EvaluatePostfix would (no code runs); no number when a name is none.
     ArithmeticNumber VariableArithmetic(const Postfix& postfix);
     Value EvaluateTerm(TermForm& form);
-    // Whether a call term calls the user procedure it found last time: no function or
+    // Whether a term is a call of the user procedure it found last time: no function or
     // procedure came since, and the name names no variable (an indexed variable comes
     // first) and holds no "の" (nor a dictionary entry).
     bool CallsKnownProcedure(TermForm& form) {
-        return KnowsProcedure(form) && !form.nameHasNo && !FindVariable(form.name, form.lookup);
+        return form.kind == TermForm::Call && KnowsProcedure(form) && !form.nameHasNo &&
+               !FindVariable(form.name, form.lookup);
     }
     // Whether the user procedure a call term found is still the one its name calls, while
     // no function or procedure came.
