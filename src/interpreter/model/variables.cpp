@@ -44,19 +44,12 @@ void Variable::NoteAppended(qsizetype offset, const std::vector<qsizetype>& sepa
 }
 
 void Variable::AppendedItem(const std::vector<qsizetype>& newSeparators, qsizetype count, qint64 n,
-                            std::optional<double> number) {
+                            num::MaybeNumber number) {
     // The record goes on while every item so far is in it; a list of at most one item
     // starts it (the one item's text reaches up to the first separator appended).
     const bool recorded =
         count <= 1 || (itemNumbersVersion_ == Version && itemNumbers_.size() == size_t(count));
-    // An appended item's separators are commas.
-    const bool separated = separatorVersion_ == Version;
-    ++Version;
-    if (separated) {
-        for (const qsizetype at : newSeparators)
-            separators_.push_back(at);
-        separatorVersion_ = Version;
-    }
+    NoteAppended(0, newSeparators);
     if (!recorded || !number) {
         if (!itemNumbers_.empty()) itemNumbers_ = {};
         return;

@@ -78,7 +78,7 @@ public:
     // The same for an item n appended to a list of `count` items (those between are empty),
     // whose number is `number` when the item is a held number (else none is known).
     void AppendedItem(const std::vector<qsizetype>& newSeparators, qsizetype count, qint64 n,
-                      std::optional<double> number);
+                      num::MaybeNumber number);
     // The number of item n (from 1) as an append recorded it (see AppendedItem), or null
     // when none is recorded: the item's text then tells.
     const num::MaybeNumber* RecordedItemNumber(qint64 n) const {

@@ -225,7 +225,7 @@ void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) 
                     char16_t digits[20];
                     QString escaped;
                     QStringView item;
-                    const auto held = value.HeldNumber();
+                    const num::MaybeNumber held = value.HeldNumber();
                     if (held) {
                         const char16_t* first = num::WriteWholeNumber(qint64(*held), digits + 20);
                         item = QStringView(first, digits + 20);
@@ -242,8 +242,7 @@ void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) 
                             std::vector<qsizetype>& added = appendedSeparators_;
                             added.clear();
                             AppendListItem(var->TextForAppend(), count, n, item, &added);
-                            var->AppendedItem(added, count, n,
-                                              held ? std::optional(*held) : std::nullopt);
+                            var->AppendedItem(added, count, n, held);
                             return;
                         }
                     }
