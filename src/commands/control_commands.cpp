@@ -56,10 +56,10 @@ qint32 RunLoopPass(Kvs& kvs, qint32 first, qint32 program) {
     int inner = 0;
     bool skipping = false;
     for (qint32 b = first;; ++b) {
-        if (size_t(program) >= kvs.Context.Programs.size()) return b;
-        ProgramRecord& record = *kvs.Context.Programs[size_t(program)];
-        LineRecord* const at = record.LineAt(b);
-        if (!at) return qint32(record.Lines.size()) - 1;
+        ProgramRecord* const record = kvs.Context.ProgramAt(program);
+        if (!record) return b;
+        LineRecord* const at = record->LineAt(b);
+        if (!at) return qint32(record->Lines.size()) - 1;
         LineRecord& line = *at;
         if (line.Kind == kProcedureEnd) return b - 1;
         const qint8 role = RoleOf(line);
@@ -82,10 +82,8 @@ qint32 RunLoopPass(Kvs& kvs, qint32 first, qint32 program) {
 // The end line of a block body that holds no inner loop (each line up to the loop's end
 // plays no loop role but leaving), else -1.
 qint32 SimpleBodyEnd(Kvs& kvs, qint32 first, qint32 program) {
-    if (size_t(program) >= kvs.Context.Programs.size()) return -1;
-    ProgramRecord& record = *kvs.Context.Programs[size_t(program)];
     for (qint32 b = first;; ++b) {
-        LineRecord* const line = record.LineAt(b);
+        LineRecord* const line = kvs.Context.LineAt(program, b);
         if (!line || line->Kind == kProcedureEnd) return -1;
         const qint8 role = RoleOf(*line);
         if (role == kLoopEnd) return b;
@@ -97,13 +95,11 @@ qint32 SimpleBodyEnd(Kvs& kvs, qint32 first, qint32 program) {
 // after another, without their roles tested again. A jump, or a program swapped while a
 // line ran, hands the rest of the pass to RunLoopPass.
 qint32 RunSimplePass(Kvs& kvs, qint32 first, qint32 end, qint32 program) {
-    if (size_t(program) >= kvs.Context.Programs.size()) return RunLoopPass(kvs, first, program);
-    ProgramRecord* const record = kvs.Context.Programs[size_t(program)].get();
+    ProgramRecord* const record = kvs.Context.ProgramAt(program);
+    if (!record) return RunLoopPass(kvs, first, program);
     for (qint32 b = first; b < end; ++b) {
         if (kvs.StopRequested || kvs.ExitRequested || kvs.LeaveLoop) return end;
-        if (size_t(program) >= kvs.Context.Programs.size() ||
-            kvs.Context.Programs[size_t(program)].get() != record)
-            return RunLoopPass(kvs, b, program);
+        if (kvs.Context.ProgramAt(program) != record) return RunLoopPass(kvs, b, program);
         kvs.CurrentProgram = program;
         const qint32 next = kvs.ExecuteLineAt(record->Lines[size_t(b)], b);
         if (next != b) return RunLoopPass(kvs, next + 1, program);
@@ -235,11 +231,7 @@ void CmdBranch(LineRecord& line, RunContext& ctx) {
     const QString value = kvs.EvaluateValue(phrase);
     const qint32 program = kvs.CurrentProgram;
     const qint32 branchLine = kvs.CurrentLine;
-    const auto lineAt = [&](qint32 b) -> LineRecord* {
-        if (size_t(program) >= kvs.Context.Programs.size()) return nullptr;
-        auto& lines = kvs.Context.Programs[size_t(program)]->Lines;
-        return b >= 0 && size_t(b) < lines.size() ? &lines[size_t(b)] : nullptr;
-    };
+    const auto lineAt = [&](qint32 b) { return kvs.Context.LineAt(program, b); };
     const auto isCase = [](const QString& text) {
         return text == u"他の場合" || FindOutsideBrackets(text, u"の場合") >= 0;
     };

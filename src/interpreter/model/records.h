@@ -117,6 +117,15 @@ struct RunContext {
     // Element 0 is the main program. Held by pointer so that records stay in place while
     // further programs are loaded.
     std::vector<std::unique_ptr<ProgramRecord>> Programs;
+    // The program at an index, or null when there is none.
+    ProgramRecord* ProgramAt(qint32 index) const {
+        return size_t(index) < Programs.size() ? Programs[size_t(index)].get() : nullptr;
+    }
+    // The line at an index of a program, or null when there is none.
+    LineRecord* LineAt(qint32 program, qint32 index) const {
+        ProgramRecord* const record = ProgramAt(program);
+        return record ? record->LineAt(index) : nullptr;
+    }
 };
 
 } // namespace kvs

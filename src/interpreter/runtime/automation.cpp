@@ -26,12 +26,8 @@ QString JoinedWith(const QStringList& pieces, QChar mark) {
 
 // The current line's record as the information service reads it.
 LineRecord CurrentRecord(const Kvs& kvs) {
-    if (size_t(kvs.CurrentProgram) < kvs.Context.Programs.size()) {
-        const auto& lines = kvs.Context.Programs[size_t(kvs.CurrentProgram)]->Lines;
-        if (kvs.CurrentLine >= 0 && size_t(kvs.CurrentLine) < lines.size())
-            return lines[size_t(kvs.CurrentLine)];
-    }
-    return LineRecord();
+    const LineRecord* const line = kvs.Context.LineAt(kvs.CurrentProgram, kvs.CurrentLine);
+    return line ? *line : LineRecord();
 }
 
 // The arguments of a method called by name.

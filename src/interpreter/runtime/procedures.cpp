@@ -150,8 +150,7 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
     ++procedureDepth_;
     CurrentProgram = entry.Num;
     for (qint32 b = entry.FuncPnt; !StopRequested && !ExitRequested && !unwinding_; ++b) {
-        if (size_t(CurrentProgram) >= Context.Programs.size()) break;
-        LineRecord* const line = Context.Programs[size_t(CurrentProgram)]->LineAt(b);
+        LineRecord* const line = Context.LineAt(CurrentProgram, b);
         if (!line) break;
         if (line->Kind == kProcedureEnd) break;
         b = ExecuteLineAt(*line, b);
