@@ -34,8 +34,9 @@ qint8 RoleOf(LineRecord& line) {
 
 // Finds the end line of the block that starts at first, without running anything.
 qint32 FindLoopEnd(Kvs& kvs, qint32 first, qint32 program) {
-    if (size_t(program) >= kvs.Context.Programs.size()) return first;
-    auto& lines = kvs.Context.Programs[size_t(program)]->Lines;
+    ProgramRecord* const record = kvs.Context.ProgramAt(program);
+    if (!record) return first;
+    auto& lines = record->Lines;
     int inner = 0;
     for (qint32 b = first; size_t(b) < lines.size(); ++b) {
         LineRecord& line = lines[size_t(b)];
@@ -330,8 +331,9 @@ void CmdJump(LineRecord& line, RunContext& ctx) {
     QString label = kvs.GetArguments(line, particles)[0];
     if (!label.endsWith(u'：')) label += u'：';
     const qint32 program = kvs.CurrentProgram;
-    if (size_t(program) >= kvs.Context.Programs.size()) return;
-    const auto& lines = kvs.Context.Programs[size_t(program)]->Lines;
+    const ProgramRecord* const record = kvs.Context.ProgramAt(program);
+    if (!record) return;
+    const auto& lines = record->Lines;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].Text == label) {
             kvs.CurrentLine = qint32(i);

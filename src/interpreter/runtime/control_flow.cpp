@@ -123,9 +123,9 @@ void Kvs::IfStatement(const QString& object, qint32 lineIndex, qint32 program,
         ExecuteLine(*statement);
         return;
     }
-    if (size_t(program) >= Context.Programs.size()) return;
-    const ProgramRecord& record = *Context.Programs[size_t(program)];
-    if (lineIndex < 0 || size_t(lineIndex) >= record.Lines.size()) return;
+    ProgramRecord* const found = Context.ProgramAt(program);
+    if (!found || !found->LineAt(lineIndex)) return;
+    const ProgramRecord& record = *found;
     const qint16 own = record.IfDepth[size_t(lineIndex)];
     const qint16 next =
         size_t(lineIndex) + 1 < record.IfDepth.size() ? record.IfDepth[size_t(lineIndex) + 1] : own;
@@ -136,9 +136,10 @@ void Kvs::IfBlock(bool taken, qint32 first, qint16 depth, qint32 program) {
     qint32 b = first;
     for (;; ++b) {
         if (StopRequested || ExitRequested || LeaveIf) break;
-        if (size_t(program) >= Context.Programs.size()) return;
-        ProgramRecord& record = *Context.Programs[size_t(program)];
-        if (b < 0 || size_t(b) >= record.Lines.size()) {
+        ProgramRecord* const found = Context.ProgramAt(program);
+        if (!found) return;
+        ProgramRecord& record = *found;
+        if (!record.LineAt(b)) {
             ReportError(msg::kMissingIfEnd, kIconInformation);
             return;
         }
@@ -166,8 +167,9 @@ void Kvs::IfBlock(bool taken, qint32 first, qint16 depth, qint32 program) {
     }
     if (StopRequested) return;
     LeaveIf = false;
-    if (size_t(program) >= Context.Programs.size()) return;
-    const ProgramRecord& record = *Context.Programs[size_t(program)];
+    const ProgramRecord* const found = Context.ProgramAt(program);
+    if (!found) return;
+    const ProgramRecord& record = *found;
     qint32 after = qMax(b, first);
     while (size_t(after) < record.Lines.size() && record.IfDepth[size_t(after)] != depth - 1)
         ++after;

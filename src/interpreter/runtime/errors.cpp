@@ -56,10 +56,9 @@ quint32 Kvs::ParseColour(const QString& text) {
 }
 
 QString Kvs::LocationName() const {
-    if (CurrentProgram > 0 && size_t(CurrentProgram) < Context.Programs.size()) {
-        const QString& f = Context.Programs[size_t(CurrentProgram)]->FileName;
-        if (!f.isEmpty()) return QFileInfo(f).fileName();
-    }
+    if (const ProgramRecord* program =
+            CurrentProgram > 0 ? Context.ProgramAt(CurrentProgram) : nullptr)
+        if (!program->FileName.isEmpty()) return QFileInfo(program->FileName).fileName();
     return QFileInfo(CurrentFileName).fileName();
 }
 

@@ -152,18 +152,16 @@ void Kvs::ProcessEvents() {
 void Kvs::RunProgramLines(qint32 programIndex) {
     bool executing = true;
     for (qsizetype i = 0; !StopRequested;) {
-        if (size_t(programIndex) >= Context.Programs.size()) break;
-        ProgramRecord& program = *Context.Programs[size_t(programIndex)];
-        if (i < 0 || size_t(i) >= program.Lines.size()) break;
+        LineRecord* const line = i <= INT32_MAX ? Context.LineAt(programIndex, qint32(i)) : nullptr;
+        if (!line) break;
         CurrentLine = qint32(i);
         CurrentProgram = programIndex;
-        executing = executing && program.Lines[size_t(i)].Kind != kProcedureHeader;
-        if (executing) ExecuteLine(program.Lines[size_t(i)]);
+        executing = executing && line->Kind != kProcedureHeader;
+        if (executing) ExecuteLine(*line);
         JumpRequested = false;
-        // The program may have been replaced while the line ran; read it again.
-        ProgramRecord& after = *Context.Programs[size_t(programIndex)];
-        if (size_t(i) < after.Lines.size())
-            executing = executing || after.Lines[size_t(i)].Kind == kProcedureEnd;
+        // The program may have been replaced (or be gone) after the line ran; read it again.
+        if (const LineRecord* const after = Context.LineAt(programIndex, qint32(i)))
+            executing = executing || after->Kind == kProcedureEnd;
         i = qsizetype(CurrentLine) + 1;
     }
 }

@@ -68,16 +68,16 @@ Variable* Kvs::LookUp(const QString& name, VariableLookupCache& cache) {
 }
 
 Variable* Kvs::FindOutsideProcedure(const QString& name) {
-    if (size_t(CurrentProgram) < Context.Programs.size()) {
-        if (VariableTable* file = Context.Programs[size_t(CurrentProgram)]->FileVariables.get())
+    if (const ProgramRecord* program = Context.ProgramAt(CurrentProgram))
+        if (VariableTable* file = program->FileVariables.get())
             if (Variable* v = file->Find(name)) return v;
-    }
     return globals_->Find(name);
 }
 
 VariableTable& Kvs::CurrentFileVariables() {
-    if (size_t(CurrentProgram) >= Context.Programs.size()) return *globals_;
-    auto& table = Context.Programs[size_t(CurrentProgram)]->FileVariables;
+    ProgramRecord* const program = Context.ProgramAt(CurrentProgram);
+    if (!program) return *globals_;
+    auto& table = program->FileVariables;
     if (!table) table = std::make_unique<VariableTable>(Scopes);
     return *table;
 }
