@@ -483,6 +483,10 @@ public:
     // procedure's variables (outside procedures, the file's); a name already there is
     // reported.
     void DeclareVariables(LineRecord& line);
+    // The same for a declaration line that runs again in a table of the shape it met before
+    // (whose names it makes without a clash): true when the names are made, false when the
+    // line needs the full step.
+    bool DeclaredAgain(LineRecord& line, VariableTable& scope);
     // Calls a script procedure: as a command (with its line) or as a function (with its
     // argument text). False when no procedure has that name.
     bool CallProcedure(const QString& name, const QString& argumentText, LineRecord* commandLine);

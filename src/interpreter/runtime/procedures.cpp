@@ -153,6 +153,10 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
         LineRecord* const line = Context.LineAt(CurrentProgram, b);
         if (!line) break;
         if (line->Kind == kProcedureEnd) break;
+        // A declaration that makes its names as before is no statement that can fail.
+        if (line->Lean == kLeanDeclare && line->Kind == kSettingAssignment && ProcedureVariables &&
+            DeclaredAgain(*line, *ProcedureVariables) && CountStep())
+            continue;
         b = ExecuteLineAt(*line, b);
     }
     --procedureDepth_;
@@ -166,6 +170,19 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
     Error.Mode = savedMode;
 }
 
+bool Kvs::DeclaredAgain(LineRecord& line, VariableTable& scope) {
+    // A table of the shape in which the names were all made before holds none of them, and
+    // takes them in the shapes they made of it then.
+    const auto count = size_t(line.Names.size());
+    if (scope.Shape() != line.FreeShape || line.NameShapes.size() != count || count == 0)
+        return false;
+    const QStringList& names = line.Names;
+    for (size_t i = 0; i < count; ++i)
+        if (const QString& name = names[qsizetype(i)]; !name.isEmpty())
+            scope.Create(name, line.NameShapes[i]);
+    return true;
+}
+
 void Kvs::DeclareVariables(LineRecord& line) {
     VariableTable& scope = ProcedureVariables ? *ProcedureVariables : CurrentFileVariables();
     if (!line.NamesCut) {
@@ -173,23 +190,15 @@ void Kvs::DeclareVariables(LineRecord& line) {
             line.Names.append(TrimBlanks(raw));
         line.NamesCut = true;
     }
-    // A table of the shape in which the names were all made before holds none of them.
-    const quint64 shape = scope.Shape();
-    const bool known = shape != 0 && shape == line.FreeShape;
-    // Such a table takes the names in the shapes they made of it before.
-    const auto count = size_t(line.Names.size());
-    const bool shaped = known && line.NameShapes.size() == count;
-    if (shaped) [[likely]] {
-        for (size_t i = 0; i < count; ++i)
-            if (const QString& name = line.Names[qsizetype(i)]; !name.isEmpty())
-                scope.Create(name, line.NameShapes[i]);
+    if (DeclaredAgain(line, scope)) [[likely]]
         return;
-    }
+    const quint64 shape = scope.Shape();
+    const auto count = size_t(line.Names.size());
     line.NameShapes.assign(count, 0);
     for (size_t i = 0; i < count; ++i) {
-        const QString& name = line.Names[qsizetype(i)];
+        const QString& name = std::as_const(line.Names)[qsizetype(i)];
         if (name.isEmpty()) continue;
-        if (!known && scope.Find(name)) {
+        if (scope.Find(name)) {
             ReportFilledError(msg::kAlreadyDeclared, kIconError, {name});
             line.NameShapes.clear();
             return;
