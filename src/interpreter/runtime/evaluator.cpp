@@ -452,7 +452,7 @@ Value Kvs::Evaluate(const QString& input) {
         });
 }
 
-template <typename Work>
+template <bool kCalls, typename Work>
 [[gnu::always_inline]] inline auto Kvs::Guarded(const TermForm* form, Work&& work)
     -> decltype(work()) {
     // Evaluation that nests too deeply stops with the out-of-stack-space error; until the
@@ -462,7 +462,7 @@ template <typename Work>
     // after procedure calls check it (their recursion ends in its own way) and before
     // statements do (which ends the program).
     if (evaluationOverflow_) return {};
-    if (StackIsLow(kCallStackMargin / 2) ||
+    if ((!kCalls && StackIsLow(kCallStackMargin / 2)) ||
         evaluationDepth_ - evaluationBase_ >= kMaxEvaluationDepth) [[unlikely]] {
         evaluationOverflow_ = true;
         ReportStackExhausted();
@@ -479,6 +479,7 @@ template <typename Work>
             if (--kvs.evaluationDepth_ > 0) return;
             kvs.evaluationOverflow_ = false;
             kvs.analyses_.ReleaseRetired();
+            if (!kvs.retiredBindings_.empty()) kvs.retiredBindings_.clear();
         }
     } guard(*this, form);
     return work();
@@ -539,7 +540,7 @@ Value Kvs::EvaluateLevel(TermForm* const form) {
 Value Kvs::EvaluateGuarded(TermForm* const form) {
     // The user procedure a call found last time, while the name still means it: the call.
     if (CallsKnownProcedure(*form)) {
-        return Guarded(form, [this, form] {
+        return Guarded<true>(form, [this, form] {
             CallProcedure(form->procedure, form->args, nullptr, &form->bound);
             return result_.Get();
         });
@@ -761,7 +762,7 @@ ArithmeticNumber Kvs::OperandValue(const PostfixToken& token) {
 }
 
 [[gnu::always_inline]] inline ArithmeticNumber Kvs::KnownCallNumber(TermForm& form) {
-    const ArithmeticNumber n = Guarded(
+    const ArithmeticNumber n = Guarded<true>(
         &form, [&]() __attribute__((always_inline)) {
             CallProcedure(form.procedure, form.args, nullptr, &form.bound);
             return OperandNumber(result_.Get());

@@ -744,8 +744,11 @@ private:
     // One level of evaluation (its steps by the form's kind), inside EvaluateGuarded.
     Value EvaluateLevel(TermForm* form);
     // Runs `work` as one level of evaluation: nothing (an empty value, the number 0) when
-    // the stack or the nesting ran out, or did before within the outermost evaluation.
-    template <typename Work> auto Guarded(const TermForm* form, Work&& work) -> decltype(work());
+    // the stack or the nesting ran out, or did before within the outermost evaluation. Work
+    // that calls a procedure first (kCalls) leaves the stack to the call, which checks it
+    // with a larger margin.
+    template <bool kCalls = false, typename Work>
+    auto Guarded(const TermForm* form, Work&& work) -> decltype(work());
     // EvaluateForm for a whole value: an evaluation during which the stack ran low gives
     // nothing, not what the levels that did run made of it.
     Value EvaluateWhole(TermForm* form) {
@@ -786,6 +789,10 @@ private:
     TextCache<std::shared_ptr<TextAnalysis>> analyses_{kAnalysisCacheLimit, true};
     // The analyses of the evaluations running now, innermost last.
     std::vector<const TermForm*> activeForms_;
+    // Arguments a call site held before it bound another procedure's: a call may still be
+    // binding through them. Kept until the outermost evaluation returns (every call that
+    // binds through a call site runs within an evaluation).
+    std::vector<std::shared_ptr<const BoundArguments>> retiredBindings_;
     std::shared_ptr<const BoundArguments> BindArguments(std::shared_ptr<const ProcedureInfo> found,
                                                         const QString& argumentText,
                                                         LineRecord* commandLine);

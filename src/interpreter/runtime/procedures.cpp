@@ -233,9 +233,10 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
     // Every call has its own procedure variables (parameters and "ここだけの変数").
     std::unique_ptr<VariableTable> locals = TakeTable();
     const std::vector<Parameter>& params = entry.Parameters;
-    // The arguments as cut for this procedure, and which of them named a variable (the
-    // copy-back's targets).
-    std::shared_ptr<const BoundArguments> bound;
+    // The arguments as cut for this procedure (held by the call site, else by `made`), and
+    // which of them named a variable (the copy-back's targets).
+    const BoundArguments* bound = nullptr;
+    std::shared_ptr<const BoundArguments> made;
     std::vector<bool> named;
     const bool copyBack = entry.CopyBack;
     if (!entry.Value.isEmpty()) {
@@ -245,11 +246,15 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
             return true;
         }
         // A call site keeps its arguments cut while it calls the same procedure.
-        if (site && *site && (*site)->procedure == found) {
-            bound = *site;
+        if (site && *site && (*site)->procedure == found) [[likely]] {
+            bound = site->get();
         } else {
-            bound = BindArguments(found, argumentText, commandLine);
-            if (site) *site = bound;
+            made = BindArguments(found, argumentText, commandLine);
+            bound = made.get();
+            if (site) {
+                if (*site) retiredBindings_.push_back(std::move(*site));
+                *site = made;
+            }
         }
         if (copyBack) named.assign(params.size(), false);
         std::vector<quint64>& shapes = entry.ParameterShapes;
