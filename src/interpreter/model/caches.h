@@ -41,7 +41,9 @@
 //   while the line still has that buffer and is split for the same particles; the line.
 // - TermForm::procedure and bound (a call's procedure and its arguments cut for it): the
 //   term; while the versions of the procedure and function tables are unchanged; the
-//   term's analysis.
+//   term's analysis. A call binds through the term's arguments without holding them: the
+//   arguments a term drops for another procedure's are kept (Kvs::retiredBindings_) until
+//   the outermost evaluation returns.
 // - TermForm::function (the built-in function a term's name names): the term; while the
 //   function table's version is unchanged (a bound handler is read at each call); the
 //   term's analysis.
