@@ -43,21 +43,30 @@ void Variable::NoteAppended(qsizetype offset, const std::vector<qsizetype>& sepa
     }
 }
 
-void Variable::AppendedItem(const std::vector<qsizetype>& newSeparators, qsizetype count, qint64 n,
+void Variable::NoteAppendedCommas(qsizetype from, qsizetype commas) {
+    const bool valid = separatorVersion_ == Version;
+    ++Version;
+    if (valid) {
+        for (qsizetype k = 0; k < commas; ++k)
+            separators_.push_back(from + k);
+        separatorVersion_ = Version;
+    }
+}
+
+void Variable::AppendedItem(qsizetype from, qsizetype commas, qsizetype count, qint64 n,
                             num::MaybeNumber number) {
     // The record goes on while every item so far is in it; a list of at most one item
     // starts it (the one item's text reaches up to the first separator appended).
     const bool recorded =
         count <= 1 || (itemNumbersVersion_ == Version && itemNumbers_.size() == size_t(count));
-    NoteAppended(0, newSeparators);
+    NoteAppendedCommas(from, commas);
     if (!recorded || !number) {
         if (!itemNumbers_.empty()) itemNumbers_ = {};
         return;
     }
     if (count <= 1) {
         itemNumbers_.clear();
-        if (count == 1)
-            itemNumbers_.push_back(num::ParseNumber(QStringView(Text()).left(newSeparators[0])));
+        if (count == 1) itemNumbers_.push_back(num::ParseNumber(QStringView(Text()).left(from)));
     }
     // The items between are empty texts, which are no numbers.
     if (itemNumbers_.size() != size_t(n - 1)) itemNumbers_.resize(size_t(n - 1));

@@ -76,8 +76,9 @@ public:
         NoteAppended(0, newSeparators);
     }
     // The same for an item n appended to a list of `count` items (those between are empty),
-    // whose number is `number` when the item is a held number (else none is known).
-    void AppendedItem(const std::vector<qsizetype>& newSeparators, qsizetype count, qint64 n,
+    // the `commas` separators it added standing from `from` on; `number` is the item's
+    // number when the item is a held number (else none is known).
+    void AppendedItem(qsizetype from, qsizetype commas, qsizetype count, qint64 n,
                       num::MaybeNumber number);
     // The number of item n (from 1) as an append recorded it (see AppendedItem), or null
     // when none is recorded: the item's text then tells.
@@ -103,6 +104,8 @@ private:
     void ReadNumber() const;
     // Notes an append: the new separators stand at `offset` + each of `separators`.
     void NoteAppended(qsizetype offset, const std::vector<qsizetype>& separators);
+    // The same for `commas` commas standing from `from` on.
+    void NoteAppendedCommas(qsizetype from, qsizetype commas);
     void RememberNumber(double value) {
         number_ = value;
         numberVersion_ = Version;

@@ -239,10 +239,11 @@ void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) 
                         const qsizetype count =
                             ListItemCount(var->Text(), qsizetype(var->Separators().size()));
                         if (n > count) {
-                            std::vector<qsizetype>& added = appendedSeparators_;
-                            added.clear();
-                            AppendListItem(var->TextForAppend(), count, n, item, &added);
-                            var->AppendedItem(added, count, n, held);
+                            QString& text = var->TextForAppend();
+                            const qsizetype from = text.size();
+                            AppendListItem(text, count, n, item);
+                            var->AppendedItem(from, text.size() - from - item.size(), count, n,
+                                              held);
                             return;
                         }
                     }
