@@ -25,13 +25,15 @@ Kvs::Kvs(const Services& services)
     // The recursion limit watches the real stack: remember where it starts and how far it
     // may grow.
     char here = 0;
-    stackBase_ = &here;
+    const auto base = quintptr(&here);
     struct rlimit limit {};
     size_t stackLimit = 8u << 20;
     if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         stackLimit = size_t(limit.rlim_cur);
     // Keep a quarter of the stack (at least 1 MiB) for what runs after the check.
-    stackUsable_ = stackLimit - qMin(stackLimit, qMax<size_t>(stackLimit / 4, 1u << 20));
+    const size_t usable = stackLimit - qMin(stackLimit, qMax<size_t>(stackLimit / 4, 1u << 20));
+    stackFloor_ = base - qMin<quintptr>(usable, base);
+    stackCeiling_ = base + qMin<quintptr>(usable, ~quintptr(0) - base);
 }
 
 Kvs::~Kvs() = default;

@@ -769,10 +769,13 @@ private:
     // The number of the item of `array` that the term's index names (see ArrayItemNumber).
     num::MaybeNumber ItemNumber(TermForm& form, const Variable& array);
     // Whether the stack is nearly used up (keeping `margin` bytes more in reserve).
+    // The stack is low once it comes within `margin` bytes of the bounds statements may
+    // use, as far from its base either way (the interpreter may be made deeper in the
+    // stack than where it runs).
     bool StackIsLow(size_t margin = 0) const {
         char here = 0;
-        const auto used = size_t(stackBase_ > &here ? stackBase_ - &here : &here - stackBase_);
-        return used + margin > stackUsable_;
+        const auto at = quintptr(&here);
+        return at < stackFloor_ + margin || at + margin > stackCeiling_;
     }
     // Procedure calls and script files stop this much before statements do.
     static constexpr size_t kCallStackMargin = 256u << 10;
@@ -855,8 +858,9 @@ private:
     };
     // The parts of an append (kept for its capacity).
     std::vector<AppendPiece> appendParts_;
-    const char* stackBase_ = nullptr;
-    size_t stackUsable_ = 0; // what statements may use of the stack
+    // The bounds of the stack that statements may use.
+    quintptr stackFloor_ = 0;
+    quintptr stackCeiling_ = 0;
 };
 
 // Whether a name is unusable: mode 0 procedure names, 1 labels, 2 object names (which may
