@@ -452,7 +452,7 @@ Value Kvs::Evaluate(const QString& input) {
         });
 }
 
-template <bool kCalls, typename Work>
+template <Kvs::GuardKind kKind, typename Work>
 [[gnu::always_inline]] inline auto Kvs::Guarded(const TermForm* form, Work&& work)
     -> decltype(work()) {
     // Evaluation that nests too deeply stops with the out-of-stack-space error; until the
@@ -462,20 +462,21 @@ template <bool kCalls, typename Work>
     // after procedure calls check it (their recursion ends in its own way) and before
     // statements do (which ends the program).
     if (evaluationOverflow_) return {};
-    if ((!kCalls && StackIsLow(kCallStackMargin / 2)) ||
+    if ((kKind == GuardKind::kTerm && StackIsLow(kCallStackMargin / 2)) ||
         evaluationDepth_ - evaluationBase_ >= kMaxEvaluationDepth) [[unlikely]] {
         evaluationOverflow_ = true;
         ReportStackExhausted();
         return {};
     }
+    // The term's analysis stays while the term runs (a term its caller holds needs not).
     struct DepthGuard {
         Kvs& kvs;
         DepthGuard(Kvs& k, const TermForm* form) : kvs(k) {
             ++kvs.evaluationDepth_;
-            kvs.activeForms_.push_back(form);
+            if constexpr (kKind != GuardKind::kHeldCall) kvs.activeForms_.push_back(form);
         }
         ~DepthGuard() {
-            kvs.activeForms_.pop_back();
+            if constexpr (kKind != GuardKind::kHeldCall) kvs.activeForms_.pop_back();
             if (--kvs.evaluationDepth_ > 0) return;
             kvs.evaluationOverflow_ = false;
             kvs.analyses_.ReleaseRetired();
@@ -540,7 +541,7 @@ Value Kvs::EvaluateLevel(TermForm* const form) {
 Value Kvs::EvaluateGuarded(TermForm* const form) {
     // The user procedure a call found last time, while the name still means it: the call.
     if (CallsKnownProcedure(*form)) {
-        return Guarded<true>(form, [this, form] {
+        return Guarded<GuardKind::kCall>(form, [this, form] {
             CallProcedure(form->procedure, form->args, nullptr, &form->bound);
             return result_.Get();
         });
@@ -762,7 +763,7 @@ ArithmeticNumber Kvs::OperandValue(const PostfixToken& token) {
 }
 
 [[gnu::always_inline]] inline ArithmeticNumber Kvs::KnownCallNumber(TermForm& form) {
-    const ArithmeticNumber n = Guarded<true>(
+    const ArithmeticNumber n = Guarded<GuardKind::kHeldCall>(
         &form, [&]() __attribute__((always_inline)) {
             CallProcedure(form.procedure, form.args, nullptr, &form.bound);
             return OperandNumber(result_.Get());

@@ -743,11 +743,13 @@ private:
     Value EvaluateGuarded(TermForm* form);
     // One level of evaluation (its steps by the form's kind), inside EvaluateGuarded.
     Value EvaluateLevel(TermForm* form);
+    // What a level of evaluation runs: a term (kTerm), or a call of a procedure, which
+    // checks the stack itself with a larger margin, of a term its caller gives (kCall) or
+    // holds while the call runs (kHeldCall: an operand of compiled arithmetic).
+    enum class GuardKind { kTerm, kCall, kHeldCall };
     // Runs `work` as one level of evaluation: nothing (an empty value, the number 0) when
-    // the stack or the nesting ran out, or did before within the outermost evaluation. Work
-    // that calls a procedure first (kCalls) leaves the stack to the call, which checks it
-    // with a larger margin.
-    template <bool kCalls = false, typename Work>
+    // the stack or the nesting ran out, or did before within the outermost evaluation.
+    template <GuardKind kKind = GuardKind::kTerm, typename Work>
     auto Guarded(const TermForm* form, Work&& work) -> decltype(work());
     // EvaluateForm for a whole value: an evaluation during which the stack ran low gives
     // nothing, not what the levels that did run made of it.
