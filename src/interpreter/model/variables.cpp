@@ -16,6 +16,7 @@ void Variable::ReadNumber() const {
 }
 
 const std::vector<qsizetype>& Variable::Separators() const {
+    separatorsAsked_ = true;
     if (separatorVersion_ != Version) {
         const QString& text = Text();
         ListSeparators(text, separators_);
@@ -24,6 +25,15 @@ const std::vector<qsizetype>& Variable::Separators() const {
         separatorVersion_ = Version;
     }
     return separators_;
+}
+
+qsizetype Variable::ItemCountForAppend() const {
+    // A list of recorded items holds no separators but "," (see AppendedItem).
+    if (itemNumbersVersion_ == Version) return qsizetype(itemNumbers_.size());
+    const bool asked = separatorsAsked_;
+    const qsizetype separators = qsizetype(Separators().size());
+    separatorsAsked_ = asked;
+    return wideSeparators_ ? -1 : ListItemCount(Text(), separators);
 }
 
 bool Variable::HasWideSeparators() const {
@@ -72,6 +82,12 @@ void Variable::AppendedItem(qsizetype from, qsizetype commas, qsizetype count, q
     if (itemNumbers_.size() != size_t(n - 1)) itemNumbers_.resize(size_t(n - 1));
     itemNumbers_.push_back(*number);
     itemNumbersVersion_ = Version;
+    // The record counts the items: separators nothing asked for are not kept up meanwhile
+    // (they are found again when asked for).
+    if (!separatorsAsked_ && separatorVersion_ == Version) {
+        separatorVersion_ = ~quint64(0);
+        separators_ = {};
+    }
 }
 
 void Variable::Append(QStringView text, const std::vector<qsizetype>& separators) {

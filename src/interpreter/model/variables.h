@@ -66,6 +66,7 @@ public:
         if (separators_.capacity() != 0) separators_ = {};
         if (itemNumbers_.capacity() != 0) itemNumbers_ = {};
         wideSeparators_ = false;
+        separatorsAsked_ = false;
         ++Version;
     }
     // The text for an append in place; call AppendedInPlace after changing it.
@@ -80,6 +81,10 @@ public:
     // number when the item is a held number (else none is known).
     void AppendedItem(qsizetype from, qsizetype commas, qsizetype count, qint64 n,
                       num::MaybeNumber number);
+    // The number of items of the list, for an append at its end; -1 when it holds separators
+    // other than ",". Asking leaves the separators as unasked for as they were (see
+    // AppendedItem).
+    qsizetype ItemCountForAppend() const;
     // The number of item n (from 1) as an append recorded it (see AppendedItem), or null
     // when none is recorded: the item's text then tells.
     const num::MaybeNumber* RecordedItemNumber(qint64 n) const {
@@ -117,6 +122,9 @@ private:
     mutable quint64 separatorVersion_ = ~quint64(0);
     mutable std::vector<qsizetype> separators_;
     mutable bool wideSeparators_ = false;
+    // Whether anything but an append asked for the separators: while nothing did, a list
+    // whose item numbers are recorded does not keep them up as it grows.
+    mutable bool separatorsAsked_ = false;
     // The numbers of the items of a list built by appending items (an array filled through
     // its indexes), one for each item; valid while itemNumbersVersion_ is Version.
     quint64 itemNumbersVersion_ = ~quint64(0);

@@ -235,9 +235,7 @@ void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) 
                     }
                     if (!CheckTextLength(n + item.size() + (var ? var->Text().size() : 0))) return;
                     // Appending to the end of a list grows the value in place.
-                    if (var && !var->HasWideSeparators()) {
-                        const qsizetype count =
-                            ListItemCount(var->Text(), qsizetype(var->Separators().size()));
+                    if (const qsizetype count = var ? var->ItemCountForAppend() : -1; count >= 0) {
                         if (n > count) {
                             QString& text = var->TextForAppend();
                             const qsizetype from = text.size();
