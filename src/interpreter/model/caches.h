@@ -32,7 +32,8 @@
 //   the program too; whoever keeps it.
 // - Variable's number, list separators and item numbers: the variable's Version; until the
 //   next write (an append in place carries the separators, and an appended item the item
-//   numbers, over to the new version); the variable.
+//   numbers, over to the new version; while the item numbers count a list's items, its
+//   separators are carried over only once something asked for them); the variable.
 // - LineRecord::Handler, DispatchDone, LoopRole, AppendForm, AppendText, Lean, LeanValue,
 //   Names: the line; the line's life (a verb table never loses an entry; FreeShape names
 //   the one procedure table shape in which the declared names were free, and NameShapes
