@@ -770,10 +770,9 @@ private:
     }
     // The number of the item of `array` that the term's index names (see ArrayItemNumber).
     num::MaybeNumber ItemNumber(TermForm& form, const Variable& array);
-    // Whether the stack is nearly used up (keeping `margin` bytes more in reserve).
-    // The stack is low once it comes within `margin` bytes of the bounds statements may
-    // use, as far from its base either way (the interpreter may be made deeper in the
-    // stack than where it runs).
+    // Whether the stack is nearly used up (keeping `margin` bytes more in reserve): it comes
+    // within `margin` bytes of the bounds statements may use, as far from where the
+    // interpreter was made either way (it may be made deeper in the stack than it runs).
     bool StackIsLow(size_t margin = 0) const {
         char here = 0;
         const auto at = quintptr(&here);
