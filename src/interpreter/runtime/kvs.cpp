@@ -201,6 +201,7 @@ void Kvs::StatementOverflowed() {
 }
 
 void Kvs::RunLineOfKind(LineRecord& line) {
+    // The common kinds go straight on, without the frame the others need.
     switch (line.Kind) {
     case kCommandLine:
         DispatchCommand(line);
@@ -208,6 +209,14 @@ void Kvs::RunLineOfKind(LineRecord& line) {
     case kVariableAssignment:
         AssignOrAppend(line);
         break;
+    default:
+        RunOtherLineKind(line);
+        break;
+    }
+}
+
+void Kvs::RunOtherLineKind(LineRecord& line) {
+    switch (line.Kind) {
     case kSettingAssignment:
         if (line.Handler && line.Handler->FuncPnt)
             line.Handler->FuncPnt(line, Context);

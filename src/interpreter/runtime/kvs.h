@@ -637,6 +637,8 @@ private:
     void DispatchFirst(LineRecord& line);
     // Runs a line of a kind ExecuteLine does not take itself.
     void RunLineOfKind(LineRecord& line);
+    // The same for the kinds but commands and variable assignments.
+    void RunOtherLineKind(LineRecord& line);
     void StatementOverflowed();
     void RunMultiStatement(const QString& text);
     // The analysis of a text made while the program runs (see TextAnalysis): the cache's,

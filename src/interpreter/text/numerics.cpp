@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -332,27 +333,40 @@ MaybeWhole ToInt64(double v) {
     return std::nullopt;
 }
 
-char16_t* WriteWholeNumber(qint64 n, char16_t* end) {
-    char16_t* p = end;
-    const bool negative = n < 0;
-    quint64 u = negative ? quint64(0) - quint64(n) : quint64(n);
-    // Two digits at a time.
-    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
-                                     "25262728293031323334353637383940414243444546474849"
-                                     "50515253545556575859606162636465666768697071727374"
-                                     "75767778798081828384858687888990919293949596979899";
+namespace {
+
+// The two digits of each number below 100, as they are written.
+constexpr auto kDigitPairs = [] {
+    std::array<std::array<char16_t, 2>, 100> pairs{};
+    for (int i = 0; i < 100; ++i)
+        pairs[size_t(i)] = {char16_t(u'0' + i / 10), char16_t(u'0' + i % 10)};
+    return pairs;
+}();
+
+// Writes the digits of u before `end`, two at a time; the first digit written.
+template <typename Unsigned> char16_t* WriteDigits(Unsigned u, char16_t* p) {
     while (u >= 100) {
-        const auto pair = size_t(u % 100) * 2;
+        const auto pair = size_t(u % 100);
         u /= 100;
-        *--p = char16_t(kPairs[pair + 1]);
-        *--p = char16_t(kPairs[pair]);
+        p -= 2;
+        std::memcpy(p, kDigitPairs[pair].data(), sizeof(char16_t) * 2);
     }
     if (u >= 10) {
-        *--p = char16_t(kPairs[u * 2 + 1]);
-        *--p = char16_t(kPairs[u * 2]);
+        p -= 2;
+        std::memcpy(p, kDigitPairs[size_t(u)].data(), sizeof(char16_t) * 2);
     } else {
         *--p = char16_t(u'0' + u);
     }
+    return p;
+}
+
+} // namespace
+
+char16_t* WriteWholeNumber(qint64 n, char16_t* end) {
+    const bool negative = n < 0;
+    const quint64 u = negative ? quint64(0) - quint64(n) : quint64(n);
+    // Numbers that fit 32 bits (the common case) take the cheaper division.
+    char16_t* p = u <= 0xFFFFFFFFu ? WriteDigits(quint32(u), end) : WriteDigits(u, end);
     if (negative) *--p = u'-';
     return p;
 }
