@@ -387,10 +387,13 @@ double Kvs::EvaluateNumberSlowly(const QString& text, VariableLookupCache* cache
     // A plain name that is a variable: its number, without the steps of evaluation. The
     // cache is only ever filled for plain names.
     const Variable* v = nullptr;
-    if (cache && LookupStillValid(*cache))
+    if (cache && cache->plain == 0) {
+        // Known to be no plain name.
+    } else if (cache && LookupStillValid(*cache)) {
         v = CachedVariable(*cache);
-    else if (IsPlainNameOf(text, cache))
+    } else if (IsPlainNameOf(text, cache)) {
         v = cache ? FindVariable(text, *cache) : FindVariable(text);
+    }
     if (v)
         if (const auto n = v->Number()) return *n;
     TermForm* const form = line ? LineForm(*line, text) : FormOf(text).get();
