@@ -90,6 +90,21 @@ void Variable::AppendedItem(qsizetype from, qsizetype commas, qsizetype count, q
     }
 }
 
+bool Variable::AppendRecordedNumber(qint64 n, double number, QStringView digits) {
+    if (itemNumbersVersion_ != Version || n < 2 || qint64(itemNumbers_.size()) != n - 1)
+        return false;
+    QString& text = value_.TextForChange();
+    const qsizetype from = text.size();
+    text.resize(from + 1 + digits.size());
+    char16_t* const out = reinterpret_cast<char16_t*>(text.data()) + from;
+    out[0] = u',';
+    std::copy_n(digits.utf16(), digits.size(), out + 1);
+    NoteAppendedCommas(from, 1);
+    itemNumbers_.push_back(number);
+    itemNumbersVersion_ = Version;
+    return true;
+}
+
 void Variable::Append(QStringView text, const std::vector<qsizetype>& separators) {
     QString& value = value_.TextForChange();
     const qsizetype offset = value.size();

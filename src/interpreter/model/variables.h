@@ -81,6 +81,10 @@ public:
     // number when the item is a held number (else none is known).
     void AppendedItem(qsizetype from, qsizetype commas, qsizetype count, qint64 n,
                       num::MaybeNumber number);
+    // Appends item n, the held number `number` written as `digits`, to a list of n - 1 items
+    // whose numbers are recorded, as an append of the item would (see AppendedItem); false,
+    // and nothing done, when the list is no such list.
+    bool AppendRecordedNumber(qint64 n, double number, QStringView digits);
     // The number of items of the list, for an append at its end; -1 when it holds separators
     // other than ",". Asking leaves the separators as unasked for as they were (see
     // AppendedItem).

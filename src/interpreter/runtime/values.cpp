@@ -234,6 +234,8 @@ void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) 
                         item = escaped;
                     }
                     if (!CheckTextLength(n + item.size() + (var ? var->Text().size() : 0))) return;
+                    // The next number of an array filled in order with numbers.
+                    if (held && var && var->AppendRecordedNumber(n, *held, item)) return;
                     // Appending to the end of a list grows the value in place.
                     if (const qsizetype count = var ? var->ItemCountForAppend() : -1; count >= 0) {
                         if (n > count) {
