@@ -364,7 +364,14 @@ public:
     QStringList IndexPieces(const QString& index);
     // A single whole-number index read without evaluation steps; nullopt when the index
     // needs the full evaluation.
-    num::MaybeWhole QuickIndex(const QString& index, VariableLookupCache* cache = nullptr);
+    num::MaybeWhole QuickIndex(const QString& index, VariableLookupCache* cache = nullptr) {
+        // A variable found where it was last found, holding a number (whole and in range).
+        if (const Variable* v = cache ? RememberedVariable(*cache) : nullptr)
+            if (const auto held = v->HeldNumber()) [[likely]]
+                return static_cast<qint64>(*held);
+        return QuickIndexSlowly(index, cache);
+    }
+    num::MaybeWhole QuickIndexSlowly(const QString& index, VariableLookupCache* cache);
 
     // ---- Expressions
     // The value of a text. A whole number that arithmetic gives or a variable holds comes

@@ -25,13 +25,11 @@ num::MaybeWhole WholeIndex(Kvs& kvs, double index) {
 
 } // namespace
 
-num::MaybeWhole Kvs::QuickIndex(const QString& index, VariableLookupCache* cache) {
-    // A plain variable or a number of plain digits, without separators or brackets.
+num::MaybeWhole Kvs::QuickIndexSlowly(const QString& index, VariableLookupCache* cache) {
+    // A plain variable or a number of plain digits, without separators or brackets. (A
+    // remembered variable holding a number QuickIndex took.)
     num::MaybeNumber number;
     if (const Variable* v = cache ? RememberedVariable(*cache) : nullptr) {
-        // A held number is whole and in range already.
-        if (const auto held = v->HeldNumber()) [[likely]]
-            return static_cast<qint64>(*held);
         number = v->Number();
     } else if (IsPlainNameOf(index, cache)) {
         if (const Variable* v = cache ? FindVariable(index, *cache) : FindVariable(index))
