@@ -740,14 +740,8 @@ std::shared_ptr<Postfix> Kvs::CompileArithmetic(const QString& text) {
     return postfix;
 }
 
-num::MaybeNumber Kvs::ItemNumber(TermForm& form, const Variable& array) {
-    // An item of an array by a whole-number index (A（I）): a numeric item is its number
-    // (numeric items are never decoded), read where it stands in the value. Looking the
-    // variable and the index up runs no script code.
-    const auto n = QuickIndex(form.args, &form.argsLookup);
-    if (!n || *n < 1) return std::nullopt;
-    if (const num::MaybeNumber* recorded = array.RecordedItemNumber(*n)) return *recorded;
-    return num::ParseNumber(RawListItemView(array.Text(), array.Separators(), *n));
+num::MaybeNumber Kvs::WrittenItemNumber(const Variable& array, qint64 n) {
+    return num::ParseNumber(RawListItemView(array.Text(), array.Separators(), n));
 }
 
 ArithmeticNumber Kvs::OperandValue(const PostfixToken& token) {

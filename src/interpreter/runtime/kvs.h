@@ -778,7 +778,18 @@ private:
         return ItemNumber(form, *array);
     }
     // The number of the item of `array` that the term's index names (see ArrayItemNumber).
-    num::MaybeNumber ItemNumber(TermForm& form, const Variable& array);
+    // An item of an array by a whole-number index (A（I）): a numeric item is its number
+    // (numeric items are never decoded), as an append recorded it or read where it stands in
+    // the value. Looking the variable and the index up runs no script code.
+    num::MaybeNumber ItemNumber(TermForm& form, const Variable& array) {
+        const auto n = QuickIndex(form.args, &form.argsLookup);
+        if (!n || *n < 1) return std::nullopt;
+        if (const num::MaybeNumber* recorded = array.RecordedItemNumber(*n)) [[likely]]
+            return *recorded;
+        return WrittenItemNumber(array, *n);
+    }
+    // The number of item n (from 1) of an array as its text has it.
+    static num::MaybeNumber WrittenItemNumber(const Variable& array, qint64 n);
     // Whether the stack is nearly used up (keeping `margin` bytes more in reserve): it comes
     // within `margin` bytes of the bounds statements may use, as far from where the
     // interpreter was made either way (it may be made deeper in the stack than it runs).
