@@ -26,8 +26,8 @@ num::MaybeWhole WholeIndex(Kvs& kvs, double index) {
 } // namespace
 
 num::MaybeWhole Kvs::QuickIndexSlowly(const QString& index, VariableLookupCache* cache) {
-    // A plain variable or a number of plain digits, without separators or brackets. (A
-    // remembered variable holding a number QuickIndex took.)
+    // A plain variable or a number of plain digits, without separators or brackets.
+    // (QuickIndex took a remembered variable that holds a number.)
     num::MaybeNumber number;
     if (const Variable* v = cache ? RememberedVariable(*cache) : nullptr) {
         number = v->Number();

@@ -343,7 +343,7 @@ constexpr auto kDigitPairs = [] {
     return pairs;
 }();
 
-// Writes the digits of u before `end`, two at a time; the first digit written.
+// Writes the digits of u before `p`, two at a time; the first digit written.
 template <typename Unsigned> char16_t* WriteDigits(Unsigned u, char16_t* p) {
     while (u >= 100) {
         const auto pair = size_t(u % 100);
