@@ -239,9 +239,8 @@ void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) 
                         if (n > count) {
                             QString& text = var->TextForAppend();
                             const qsizetype from = text.size();
-                            AppendListItem(text, count, n, item);
-                            var->AppendedItem(from, text.size() - from - item.size(), count, n,
-                                              held);
+                            const qsizetype commas = AppendListItem(text, count, n, item);
+                            var->AppendedItem(from, commas, count, n, held);
                             return;
                         }
                     }

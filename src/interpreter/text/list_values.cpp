@@ -242,12 +242,8 @@ QString ListItem(const QString& value, qint64 n) {
     return DecodeItem(RawListItem(value, ListSeparators(value), n));
 }
 
-void AppendListItem(QString& list, qsizetype count, qint64 n, QStringView item,
-                    std::vector<qsizetype>* added) {
-    const qint64 separators = (count > 0 ? 1 : 0) + std::max<qint64>(0, n - count - 1);
-    if (added)
-        for (qint64 k = 0; k < separators; ++k)
-            added->push_back(list.size() + qsizetype(k));
+qsizetype AppendListItem(QString& list, qsizetype count, qint64 n, QStringView item) {
+    const auto separators = qsizetype((count > 0 ? 1 : 0) + std::max<qint64>(0, n - count - 1));
     // The common append (one separator and a short item) grows the text once, in place
     // (an item within the list itself is copied first: growing may move the list).
     constexpr qsizetype kJoined = 64;
@@ -264,10 +260,11 @@ void AppendListItem(QString& list, qsizetype count, qint64 n, QStringView item,
         char16_t* const out = reinterpret_cast<char16_t*>(list.data()) + old;
         out[0] = u',';
         std::copy_n(from, item.size(), out + 1);
-        return;
+        return separators;
     }
-    if (separators > 0) list.append(QString(qsizetype(separators), u','));
+    if (separators > 0) list.append(QString(separators, u','));
     list.append(item);
+    return separators;
 }
 
 QString SetRawListItem(const QString& list, qint64 n, QStringView item) {

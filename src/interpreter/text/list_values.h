@@ -96,10 +96,9 @@ QString SetListItem(const QString& list, qint64 n, const QString& value);
 // the list become ",".
 QString SetRawListItem(const QString& list, qint64 n, QStringView item);
 // Writes an already escaped item n past the last of `count` items of a list value that
-// holds only ",": the empty items up to it and the item are appended in place. The
-// positions of the added separators are appended to `added`.
-void AppendListItem(QString& list, qsizetype count, qint64 n, QStringView item,
-                    std::vector<qsizetype>* added = nullptr);
+// holds only ",": the empty items up to it and the item are appended in place. Gives the
+// number of separators added, which stand together from the list's old end on.
+qsizetype AppendListItem(QString& list, qsizetype count, qint64 n, QStringView item);
 
 // ---- Table values
 

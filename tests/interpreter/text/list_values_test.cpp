@@ -279,11 +279,12 @@ QStringList Outcome(const Case& c) {
         // The separators it reports are those the grown value has past its old end.
         QString list = c.text;
         const std::vector<qsizetype> before = ListSeparators(list);
-        std::vector<qsizetype> added;
-        AppendListItem(list, ListItemCount(list, qsizetype(before.size())), c.n,
-                       EscapeListItem(c.value), &added);
+        const qsizetype end = list.size();
+        const qsizetype added = AppendListItem(list, ListItemCount(list, qsizetype(before.size())),
+                                               c.n, EscapeListItem(c.value));
         std::vector<qsizetype> all = before;
-        all.insert(all.end(), added.begin(), added.end());
+        for (qsizetype k = 0; k < added; ++k)
+            all.push_back(end + k);
         EXPECT_EQ(all, ListSeparators(list));
         return {list};
     }
