@@ -17,6 +17,10 @@ void Variable::ReadNumber() const {
 
 const std::vector<qsizetype>& Variable::Separators() const {
     separatorsAsked_ = true;
+    return FoundSeparators();
+}
+
+const std::vector<qsizetype>& Variable::FoundSeparators() const {
     if (separatorVersion_ != Version) {
         const QString& text = Text();
         ListSeparators(text, separators_);
@@ -30,9 +34,7 @@ const std::vector<qsizetype>& Variable::Separators() const {
 qsizetype Variable::ItemCountForAppend() const {
     // A list of recorded items holds no separators but "," (see AppendedItem).
     if (itemNumbersVersion_ == Version) return qsizetype(itemNumbers_.size());
-    const bool asked = separatorsAsked_;
-    const qsizetype separators = qsizetype(Separators().size());
-    separatorsAsked_ = asked;
+    const qsizetype separators = qsizetype(FoundSeparators().size());
     return wideSeparators_ ? -1 : ListItemCount(Text(), separators);
 }
 

@@ -86,8 +86,7 @@ public:
     // and nothing done, when the list is no such list.
     bool AppendRecordedNumber(qint64 n, double number, QStringView digits);
     // The number of items of the list, for an append at its end; -1 when it holds separators
-    // other than ",". Asking leaves the separators as unasked for as they were (see
-    // AppendedItem).
+    // other than ",". This does not count as asking for the separators (see AppendedItem).
     qsizetype ItemCountForAppend() const;
     // The number of item n (from 1) as an append recorded it (see AppendedItem), or null
     // when none is recorded: the item's text then tells.
@@ -111,6 +110,8 @@ public:
 
 private:
     void ReadNumber() const;
+    // The separators, worked out when they are not known (Separators without asking).
+    const std::vector<qsizetype>& FoundSeparators() const;
     // Notes an append: the new separators stand at `offset` + each of `separators`.
     void NoteAppended(qsizetype offset, const std::vector<qsizetype>& separators);
     // The same for `commas` commas standing from `from` on.
