@@ -750,11 +750,13 @@ ArithmeticNumber Kvs::OperandValue(const PostfixToken& token) {
                 FindVariable(token.text, const_cast<VariableLookupCache&>(token.lookup)))
             return OperandNumber(*v);
     }
-    // The token keeps its term's analysis.
-    if (!token.form) token.form = FormOf(token.text);
-    // A call of the user procedure found last time: its result's number, as evaluation
-    // would give it.
-    if (CallsKnownProcedure(*token.form)) return KnownCallNumber(*token.form);
+    // The token keeps its term's analysis. A call of the user procedure found last time
+    // gives its result's number, as evaluation would (RunArithmetic tested a term the token
+    // had already).
+    if (!token.form) {
+        token.form = FormOf(token.text);
+        if (CallsKnownProcedure(*token.form)) return KnownCallNumber(*token.form);
+    }
     if (const auto item = ArrayItemNumber(*token.form)) return {*item, false};
     return OperandNumber(EvaluateForm(token.form.get()));
 }
