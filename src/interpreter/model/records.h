@@ -91,6 +91,8 @@ struct LineRecord {
     // Set by the handler when it first runs; the line's text and handler do not change, so
     // neither does the step.
     qint8 Lean = 0;
+    // Whether the line comes down to declaring variables (ここだけの変数).
+    bool Declares() const { return Lean == kLeanDeclare && Kind == kSettingAssignment; }
     QString LeanValue; // kLeanReturn: the value text given back, or empty for none
     QString AppendText;
     std::vector<qsizetype> AppendSeparators;

@@ -317,7 +317,7 @@ public:
                 Return(line);
             } else if (line.AppendForm == 2 && line.Kind == kVariableAssignment) {
                 AssignToPlainName(line, LineForm(line, line.Object));
-            } else if (line.Lean == kLeanDeclare && line.Kind == kSettingAssignment) {
+            } else if (line.Declares()) {
                 DeclareVariables(line);
             } else if (line.Kind == kIfLine) {
                 IfStatement(line.Object, CurrentLine, CurrentProgram,

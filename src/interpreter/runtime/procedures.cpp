@@ -154,8 +154,8 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
         if (!line) break;
         if (line->Kind == kProcedureEnd) break;
         // A declaration that makes its names as before is no statement that can fail.
-        if (line->Lean == kLeanDeclare && line->Kind == kSettingAssignment && ProcedureVariables &&
-            DeclaredAgain(*line, *ProcedureVariables) && CountStep())
+        if (line->Declares() && ProcedureVariables && DeclaredAgain(*line, *ProcedureVariables) &&
+            CountStep())
             continue;
         b = ExecuteLineAt(*line, b);
     }
