@@ -498,8 +498,8 @@ public:
     // argument text). False when no procedure has that name.
     bool CallProcedure(const QString& name, const QString& argumentText, LineRecord* commandLine);
     // A call site may keep the arguments as cut for the procedure in `site`.
-    bool CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QString& argumentText,
-                       LineRecord* commandLine,
+    bool CallProcedure(const std::shared_ptr<const ProcedureInfo>& found,
+                       const QString& argumentText, LineRecord* commandLine,
                        std::shared_ptr<const BoundArguments>* site = nullptr);
     // Runs an event procedure (no parameters); false when there is none.
     bool RunEventProcedure(const QString& name, quint64 objectId = 0);

@@ -213,11 +213,15 @@ bool Kvs::CallProcedure(const QString& name, const QString& argumentText, LineRe
     return CallProcedure(procedures_.Share(name), argumentText, commandLine);
 }
 
-bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QString& argumentText,
-                        LineRecord* commandLine, std::shared_ptr<const BoundArguments>* site) {
-    // Held while the body runs: the table may change meanwhile.
+bool Kvs::CallProcedure(const std::shared_ptr<const ProcedureInfo>& found,
+                        const QString& argumentText, LineRecord* commandLine,
+                        std::shared_ptr<const BoundArguments>* site) {
     if (!found) return false;
+    // The procedure stays while the body runs, though the table (or the term that found it)
+    // may change meanwhile: the arguments bound for it hold it (a call site's until the
+    // outermost evaluation returns), else `held` does.
     const ProcedureInfo& entry = *found;
+    std::shared_ptr<const ProcedureInfo> held;
     // The name as called ("!" marks procedures that copy their parameters back).
     const auto name = [&entry] {
         return entry.Name.startsWith(u'!') ? entry.Name.mid(1) : entry.Name;
@@ -280,6 +284,8 @@ bool Kvs::CallProcedure(std::shared_ptr<const ProcedureInfo> found, const QStrin
                     kIconWarning, name());
         GiveBackTable(std::move(locals));
         return true;
+    } else {
+        held = found;
     }
 
     VariableTable* const callerLocals = ProcedureVariables;
