@@ -12,32 +12,10 @@
 #include <cmath>
 
 namespace kvs {
-namespace {
 
-enum Code : int {
-    kEqual = 0,
-    kNotEqual = 1,
-    kGreater = 2,
-    kLess = 3,
-    kGreaterOrEqual = 4,
-    kLessOrEqual = 5,
-    kRange = 6,
-    kOneOf = 7,
-    kExists = 10,
-    kUpper = 11,
-    kLower = 12,
-    kHiragana = 13,
-    kKatakana = 14,
-    kHalfWidth = 15,
-    kFullWidth = 16,
-    kNumber = 17,
-    kNotNumber = 18,
-    kPattern = 19,
-    kObject = 20,
-    kEmpty = 21,
-    kFile = 101,
-    kFolder = 102,
-};
+using namespace comparison;
+
+namespace {
 
 struct TrailingWord {
     QStringView word;
@@ -284,19 +262,6 @@ std::shared_ptr<ParsedComparison> Kvs::AnalysedComparison(const QString& conditi
 bool Kvs::ParseComparison(const QString& condition, int defaultCode) {
     const std::shared_ptr<ParsedComparison> parsed = AnalysedComparison(condition, defaultCode);
     return Compare(*parsed);
-}
-
-bool Kvs::CompareNumbers(int code, double a, double b) {
-    switch (code) {
-    case kGreater:
-        return a > b;
-    case kLess:
-        return a < b;
-    case kGreaterOrEqual:
-        return a >= b;
-    default:
-        return a <= b;
-    }
 }
 
 bool Kvs::CompareSlowly(ParsedComparison& parsed) {

@@ -103,6 +103,34 @@ struct BoundArguments {
     std::vector<BoundArgument> pieces;
 };
 
+// The comparisons a condition makes, by code.
+namespace comparison {
+enum Code : int {
+    kEqual = 0,
+    kNotEqual = 1,
+    kGreater = 2,
+    kLess = 3,
+    kGreaterOrEqual = 4,
+    kLessOrEqual = 5,
+    kRange = 6,
+    kOneOf = 7,
+    kExists = 10,
+    kUpper = 11,
+    kLower = 12,
+    kHiragana = 13,
+    kKatakana = 14,
+    kHalfWidth = 15,
+    kFullWidth = 16,
+    kNumber = 17,
+    kNotNumber = 18,
+    kPattern = 19,
+    kObject = 20,
+    kEmpty = 21,
+    kFile = 101,
+    kFolder = 102,
+};
+} // namespace comparison
+
 // A condition analysed once: where its operands are and which comparison it is.
 struct ParsedComparison {
     bool valid = false;
@@ -392,7 +420,7 @@ public:
     }
     double EvaluateNumberSlowly(const QString& text, VariableLookupCache* cache, LineRecord* line);
 
-    // ---- Conditions (codes: 0 equal ... 5 less or equal; see conditions.cpp)
+    // ---- Conditions (codes: see comparison::Code)
     bool ParseComparison(const QString& condition, int defaultCode);
     // The comparison an analysed condition makes (reports error 3 for an invalid one).
     bool Compare(ParsedComparison& parsed) {
@@ -407,7 +435,18 @@ public:
         }
         return CompareSlowly(parsed);
     }
-    static bool CompareNumbers(int code, double a, double b);
+    static bool CompareNumbers(int code, double a, double b) {
+        switch (code) {
+        case comparison::kGreater:
+            return a > b;
+        case comparison::kLess:
+            return a < b;
+        case comparison::kGreaterOrEqual:
+            return a >= b;
+        default:
+            return a <= b;
+        }
+    }
     bool CompareSlowly(ParsedComparison& parsed);
     // The analysis of a condition without groups ("もし" conditions use code 0).
     std::shared_ptr<ParsedComparison> AnalysedComparison(const QString& condition, int defaultCode);

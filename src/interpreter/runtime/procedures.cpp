@@ -138,6 +138,20 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
     }
 }
 
+// Defined ahead of its uses, into which it is inlined.
+[[gnu::always_inline]] inline bool Kvs::DeclaredAgain(LineRecord& line, VariableTable& scope) {
+    // A table of the shape in which the names were all made before holds none of them, and
+    // takes them in the shapes they made of it then.
+    const auto count = size_t(line.Names.size());
+    if (scope.Shape() != line.FreeShape || line.NameShapes.size() != count || count == 0)
+        return false;
+    const QStringList& names = line.Names;
+    for (size_t i = 0; i < count; ++i)
+        if (const QString& name = names[qsizetype(i)]; !name.isEmpty())
+            scope.Create(name, line.NameShapes[i]);
+    return true;
+}
+
 // Defined ahead of the calls, so that each call runs the body without a call of its own.
 [[gnu::always_inline]] inline void Kvs::RunProcedureBody(const ProcedureInfo& entry,
                                                          quint64 objectId) {
@@ -168,19 +182,6 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
         CurrentProgram = savedProgram;
     }
     Error.Mode = savedMode;
-}
-
-bool Kvs::DeclaredAgain(LineRecord& line, VariableTable& scope) {
-    // A table of the shape in which the names were all made before holds none of them, and
-    // takes them in the shapes they made of it then.
-    const auto count = size_t(line.Names.size());
-    if (scope.Shape() != line.FreeShape || line.NameShapes.size() != count || count == 0)
-        return false;
-    const QStringList& names = line.Names;
-    for (size_t i = 0; i < count; ++i)
-        if (const QString& name = names[qsizetype(i)]; !name.isEmpty())
-            scope.Create(name, line.NameShapes[i]);
-    return true;
 }
 
 void Kvs::DeclareVariables(LineRecord& line) {
