@@ -97,10 +97,7 @@ bool Variable::AppendRecordedNumber(qint64 n, double number, QStringView digits)
         return false;
     QString& text = value_.TextForChange();
     const qsizetype from = text.size();
-    text.resize(from + 1 + digits.size());
-    char16_t* const out = reinterpret_cast<char16_t*>(text.data()) + from;
-    out[0] = u',';
-    std::copy_n(digits.utf16(), digits.size(), out + 1);
+    AppendCommaAndItem(text, digits);
     NoteAppendedCommas(from, 1);
     itemNumbers_.push_back(number);
     itemNumbersVersion_ = Version;

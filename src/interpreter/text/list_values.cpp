@@ -255,11 +255,7 @@ qsizetype AppendListItem(QString& list, qsizetype count, qint64 n, QStringView i
             std::copy_n(from, item.size(), copy);
             from = copy;
         }
-        const qsizetype old = list.size();
-        list.resize(old + 1 + item.size());
-        char16_t* const out = reinterpret_cast<char16_t*>(list.data()) + old;
-        out[0] = u',';
-        std::copy_n(from, item.size(), out + 1);
+        AppendCommaAndItem(list, QStringView(from, item.size()));
         return separators;
     }
     if (separators > 0) list.append(QString(separators, u','));

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -99,6 +100,15 @@ QString SetRawListItem(const QString& list, qint64 n, QStringView item);
 // holds only ",": the empty items up to it and the item are appended in place. Gives the
 // number of separators added, which stand together from the list's old end on.
 qsizetype AppendListItem(QString& list, qsizetype count, qint64 n, QStringView item);
+// Appends "," and the item to a list, growing its text once; the item must not lie within
+// the list's text (growing may move it).
+inline void AppendCommaAndItem(QString& list, QStringView item) {
+    const qsizetype old = list.size();
+    list.resize(old + 1 + item.size());
+    char16_t* const out = reinterpret_cast<char16_t*>(list.data()) + old;
+    out[0] = u',';
+    std::copy_n(item.utf16(), item.size(), out + 1);
+}
 
 // ---- Table values
 
