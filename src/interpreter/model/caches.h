@@ -50,6 +50,15 @@
 //   term's analysis.
 // - TermForm::variablesOnly: the compiled arithmetic; never invalid (each name is looked
 //   up at each evaluation); the term's analysis.
+// - ProcedureInfo::Plan (runtime/body_plan.h), the steps a procedure's body comes down to:
+//   the procedure; valid while the programs are the same (RunContext::Generation), each step
+//   worked out once its line ran (what a line comes down to never changes after: its handler
+//   found it, and the value texts of returns, assignments and if lines are not cut again);
+//   made again for other programs only while no call runs by it; the procedure's entry.
+//   A step over a frame holds the analyses it reads (a line's own, or the inner text's) and
+//   the procedure and arguments a call in it was cut for; the call is taken only while the
+//   term still calls that procedure with those arguments (else the frame becomes a table and
+//   the term is evaluated as any is).
 // - Resource tables by key: table number and key; the process's life (data); static.
 //
 // Limits. A build with QUILLMOR_TINY_CACHES makes every limit tiny, so that the tests and

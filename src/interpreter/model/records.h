@@ -14,7 +14,7 @@ namespace kvs {
 
 class Kvs;
 struct LineRecord;
-struct RunContext;
+class RunContext;
 struct TextAnalysis;
 
 // A command handler: the current line and the run context.
@@ -114,20 +114,46 @@ struct ProgramRecord {
     QString FileName;                             // the file the text came from
 };
 
-struct RunContext {
+class RunContext {
+public:
     Kvs* Owner = nullptr;
-    // Element 0 is the main program. Held by pointer so that records stay in place while
-    // further programs are loaded.
-    std::vector<std::unique_ptr<ProgramRecord>> Programs;
+    // The programs: element 0 is the main program. Held by pointer so that records stay in
+    // place while further programs are loaded.
+    const std::vector<std::unique_ptr<ProgramRecord>>& Programs() const { return programs_; }
+    // Puts a program at an index (0 or an index in use) and gives back the one it replaces.
+    std::unique_ptr<ProgramRecord> SetProgram(size_t index,
+                                              std::unique_ptr<ProgramRecord> program) {
+        ++generation_;
+        if (index >= programs_.size()) programs_.resize(index + 1);
+        std::swap(programs_[index], program);
+        return program;
+    }
+    // Adds a further program; its index.
+    qint32 AddProgram(std::unique_ptr<ProgramRecord> program) {
+        ++generation_;
+        programs_.push_back(std::move(program));
+        return qint32(programs_.size() - 1);
+    }
+    void ClearPrograms() {
+        ++generation_;
+        programs_.clear();
+    }
+    // Advances whenever a program comes, goes or is put in another's place: a line found
+    // at an index before stays the line at that index while it is the same.
+    quint64 Generation() const { return generation_; }
     // The program at an index, or null when there is none.
     ProgramRecord* ProgramAt(qint32 index) const {
-        return size_t(index) < Programs.size() ? Programs[size_t(index)].get() : nullptr;
+        return size_t(index) < programs_.size() ? programs_[size_t(index)].get() : nullptr;
     }
     // The line at an index of a program, or null when there is none.
     LineRecord* LineAt(qint32 program, qint32 index) const {
         ProgramRecord* const record = ProgramAt(program);
         return record ? record->LineAt(index) : nullptr;
     }
+
+private:
+    std::vector<std::unique_ptr<ProgramRecord>> programs_;
+    quint64 generation_ = 0;
 };
 
 } // namespace kvs

@@ -42,6 +42,13 @@ public:
         ++Version;
         if (const auto n = value_.HeldNumber()) RememberNumber(*n);
     }
+    // The value, taken out of the variable (which is left empty).
+    Value TakeValue() {
+        ++Version;
+        Value taken = std::move(value_);
+        value_.Clear();
+        return taken;
+    }
     // Stores a number (its text is the number's text form); `held` as Value::SetNumber's.
     void SetNumber(double value, bool held = false) {
         ++Version;

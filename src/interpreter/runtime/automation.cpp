@@ -134,7 +134,7 @@ QString Kvs::GetForEditor(int flag) {
         if (ProcedureVariables)
             for (const Variable& v : ProcedureVariables->All())
                 lines.append(v.Name + QStringLiteral("\t手順内のみ"));
-        for (const auto& program : Context.Programs)
+        for (const auto& program : Context.Programs())
             if (program && program->FileVariables)
                 for (const Variable& v : program->FileVariables->All())
                     lines.append(v.Name + QStringLiteral("\tファイル内のみ ") + program->FileName);
@@ -150,14 +150,11 @@ void Kvs::ReplaceMainProgram(const QString& text) {
     auto record = std::make_unique<ProgramRecord>();
     record->FileName = CurrentFileName;
     record->Lines = LoadProgramText(text, *this);
-    if (Context.Programs.empty()) {
-        Context.Programs.push_back(std::move(record));
-    } else {
-        retiredPrograms_.push_back(std::move(Context.Programs[0]));
-        Context.Programs[0] = std::move(record);
-    }
-    BuildIfTable(*Context.Programs[0]);
-    RegisterProcedures(*Context.Programs[0], 0);
+    ProgramRecord& main = *record;
+    if (auto replaced = Context.SetProgram(0, std::move(record))) // a line of it may be running
+        retiredPrograms_.push_back(std::move(replaced));
+    BuildIfTable(main);
+    RegisterProcedures(main, 0);
 }
 
 void Kvs::ReportProgress(double done, double total) {

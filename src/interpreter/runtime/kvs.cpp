@@ -20,7 +20,7 @@ Kvs::Kvs(const Services& services)
       globals_(std::make_unique<VariableTable>(Scopes)) {
     // A host may run statements before any program: they run in an empty main program.
     Context.Owner = this;
-    Context.Programs.push_back(std::make_unique<ProgramRecord>());
+    Context.AddProgram(std::make_unique<ProgramRecord>());
     RunState = kIdle;
     // The recursion limit watches the real stack: remember where it starts and how far it
     // may grow.
@@ -89,16 +89,17 @@ void Kvs::Run(const QString& program, qint32 flag, const QString& fileName, bool
             if (!fileName.startsWith(u"\\\\")) QDir::setCurrent(folder);
         }
         Reset();
-        Context.Programs.clear();
+        Context.ClearPrograms();
     }
-    if (Context.Programs.empty()) Context.Programs.push_back(std::make_unique<ProgramRecord>());
+    if (Context.Programs().empty()) Context.AddProgram(std::make_unique<ProgramRecord>());
     Context.Owner = this;
     auto record = std::make_unique<ProgramRecord>();
     record->FileName = CurrentFileName;
     record->Lines = LoadProgramText(program, *this);
-    Context.Programs[0] = std::move(record);
-    BuildIfTable(*Context.Programs[0]);
-    RegisterProcedures(*Context.Programs[0], 0);
+    ProgramRecord& main = *record;
+    Context.SetProgram(0, std::move(record));
+    BuildIfTable(main);
+    RegisterProcedures(main, 0);
     ProcessEvents();
     RunLines();
     if (preserve) {

@@ -64,6 +64,12 @@ struct ErrorState {
 
 // A script procedure: its name as written, its parameter list, the first line of its body
 // and the program that holds it.
+struct BodyPlan;
+struct BodyStep;
+struct Frame;
+struct StepOperand;
+struct StepValue;
+
 struct ProcedureParameter {
     QString Name;
     QString Particle; // empty: positional
@@ -88,6 +94,8 @@ struct ProcedureInfo {
     // The shapes of a call's variable table as its distinct parameters are made, in order
     // (see VariableTable::Shape); worked out at the first call.
     mutable std::vector<quint64> ParameterShapes;
+    // The body as steps (see runtime/body_plan.h), made at a call.
+    mutable std::shared_ptr<BodyPlan> Plan;
 };
 
 // The argument phrases of one call site, cut for one procedure: each with its analysis and
@@ -532,7 +540,18 @@ public:
     // The same for a declaration line that runs again in a table of the shape it met before
     // (whose names it makes without a clash): true when the names are made, false when the
     // line needs the full step.
-    bool DeclaredAgain(LineRecord& line, VariableTable& scope);
+    [[gnu::always_inline]] bool DeclaredAgain(LineRecord& line, VariableTable& scope) {
+        // A table of the shape in which the names were all made before holds none of them,
+        // and takes them in the shapes they made of it then.
+        const auto count = size_t(line.Names.size());
+        if (scope.Shape() != line.FreeShape || line.NameShapes.size() != count || count == 0)
+            return false;
+        const QStringList& names = line.Names;
+        for (size_t i = 0; i < count; ++i)
+            if (const QString& name = names[qsizetype(i)]; !name.isEmpty())
+                scope.Create(name, line.NameShapes[i]);
+        return true;
+    }
     // Calls a script procedure: as a command (with its line) or as a function (with its
     // argument text). False when no procedure has that name.
     bool CallProcedure(const QString& name, const QString& argumentText, LineRecord* commandLine);
@@ -839,7 +858,110 @@ private:
     }
     // Procedure calls and script files stop this much before statements do.
     static constexpr size_t kCallStackMargin = 256u << 10;
-    void RunProcedureBody(const ProcedureInfo& entry, quint64 objectId);
+    // What a procedure's body changes of the run state while it runs, put back after it.
+    struct BodyActivation {
+        Kvs& kvs;
+        const qint32 line;
+        const qint32 program;
+        const qint16 mode;
+        const int base;
+        BodyActivation(Kvs& k, const ProcedureInfo& entry)
+            : kvs(k), line(k.CurrentLine), program(k.CurrentProgram), mode(k.Error.Mode),
+              base(k.evaluationBase_) {
+            kvs.evaluationBase_ = kvs.evaluationDepth_;
+            ++kvs.procedureDepth_;
+            kvs.CurrentProgram = entry.Num;
+        }
+        ~BodyActivation() {
+            --kvs.procedureDepth_;
+            kvs.evaluationBase_ = base;
+            kvs.ExitRequested = false;
+            if (kvs.procedureDepth_ == 0) kvs.unwinding_ = false;
+            if (!kvs.StopRequested) {
+                kvs.CurrentLine = line;
+                kvs.CurrentProgram = program;
+            }
+            kvs.Error.Mode = mode;
+        }
+    };
+    // Runs a procedure's body (its caller made its variables): by the steps of `plan` when
+    // there is one, else line by line.
+    void RunProcedureBody(const ProcedureInfo& entry, quint64 objectId, BodyPlan* plan = nullptr) {
+        (void)objectId; // the object "これ" of event procedures comes with the object host
+        const BodyActivation activation(*this, entry);
+        RunBodyLines(plan ? RunBodySteps(entry, *plan) : entry.FuncPnt);
+    }
+    // Runs the lines of the running procedure's body from line `first` on.
+    void RunBodyLines(qint32 first);
+
+    // ---- Bodies as steps (runtime/body_plan.h)
+    // The plan a call runs the body by: made anew for other programs, unless a call runs by
+    // it now (null: the call runs the body line by line).
+    // (Defined in runtime/body_plan.h.)
+    BodyPlan* PlanFor(const ProcedureInfo& entry);
+    BodyPlan* RenewPlan(const ProcedureInfo& entry);
+    // Runs the body by its steps from its first line, as the line-by-line loop would: the
+    // line that loop goes on from when the steps cannot (the programs changed, or a jump
+    // left the body), else -1.
+    qint32 RunBodySteps(const ProcedureInfo& entry, BodyPlan& plan);
+    // Runs one statement as ExecuteLine would (without the stack check: the call checked).
+    void RunBodyStep(BodyStep& step, BodyPlan& plan);
+    // Works out what a statement comes down to, once it has run (kUnknown until then).
+    void ClassifyStep(BodyStep& step, BodyPlan& plan);
+    // Once every step is worked out: whether the body runs over a frame, and how each step
+    // reads it.
+    void PlanFrame(const ProcedureInfo& entry, BodyPlan& plan);
+    bool PlanValue(StepValue& read, TermForm* form, const QString& text,
+                   const std::vector<QString>& slots, bool outer);
+    bool PlanCall(StepOperand& call, TermForm* form, const std::vector<QString>& slots);
+    // Runs a body over a frame whose parameters are set (see runtime/body_plan.h), with the
+    // call's state around it; by lines from where the frame became a table, if it did.
+    void RunFramed(Frame& frame);
+    void RunFramedSteps(Frame& frame);
+    // Runs a return or assignment step (a statement of its own) over the frame.
+    void RunFramedStatement(const BodyStep& step, Frame& frame);
+    // The value a step reads, as evaluation gives it to a variable (EvaluateWhole, `whole`)
+    // or to the last result (EvaluateInto): they differ after the stack ran low.
+    Value FramedValue(const StepValue& read, bool whole, Frame& frame);
+    // Compiled arithmetic over the frame, as RunArithmetic runs it.
+    ArithmeticNumber FramedArithmetic(const StepValue& read, Frame& frame);
+    // A call operand over the frame, as KnownCallNumber gives it.
+    ArithmeticNumber FramedCall(const StepOperand& call, const PostfixToken& token, Frame& frame);
+    // Calls a procedure with the arguments a framed call passes, read from the caller's
+    // frame as EvaluateInto gives them to parameters.
+    void CallWithArguments(const ProcedureInfo& callee, const std::vector<StepValue>& arguments,
+                           Frame& caller);
+    Value ArgumentValue(const StepValue& read, Frame& caller);
+    // A side of a comparison that is a variable of the frame, as EvaluateNumber reads it.
+    double FramedNumber(const Value& value) const;
+    // Makes the frame the variable table a call by lines would have made so far.
+    void MakeFrameTable(Frame& frame);
+    // The frame's variables: pushed for a call, popped (and emptied) after it.
+    size_t PushFrame(size_t count) {
+        const size_t base = framesTop_;
+        framesTop_ += count;
+        if (frames_.size() < framesTop_) frames_.resize(framesTop_);
+        return base;
+    }
+    void PopFrame(size_t base) {
+        for (size_t i = base; i < framesTop_; ++i)
+            frames_[i].Clear();
+        framesTop_ = base;
+    }
+    std::vector<Value> frames_;
+    size_t framesTop_ = 0;
+    // An argument as EvaluateInto gives it to a parameter (argument_ is where it is
+    // evaluated, unless it is a variable's value).
+    Value ArgumentValue(const BoundArgument& argument) {
+        const TermForm* const form = argument.form.get();
+        if (form && form->plain && form->name.size() == argument.phrase.size()) [[likely]]
+            if (const Variable* v = RememberedVariable(argument.lookup)) return v->Get();
+        EvaluateIntoSlowly(argument_, argument.phrase, &argument.lookup, argument.form.get());
+        return argument_.TakeValue();
+    }
+    Variable argument_;
+    // An operand of compiled arithmetic that is no variable's number (see RunArithmetic).
+    ArithmeticNumber TermOperand(const PostfixToken& token);
 
     NullServices nullServices_;
     Services services_;

@@ -1,6 +1,7 @@
 // Script procedures: headers, the procedure table, calls with particle or positional
 // parameters, event procedures, and the files run or referenced by a script.
 #include "runtime/analysis.h"
+#include "runtime/body_plan.h"
 #include "runtime/kvs.h"
 #include "runtime/loader.h"
 #include "text/brackets.h"
@@ -138,32 +139,8 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
     }
 }
 
-// Defined ahead of its uses, into which it is inlined.
-[[gnu::always_inline]] inline bool Kvs::DeclaredAgain(LineRecord& line, VariableTable& scope) {
-    // A table of the shape in which the names were all made before holds none of them, and
-    // takes them in the shapes they made of it then.
-    const auto count = size_t(line.Names.size());
-    if (scope.Shape() != line.FreeShape || line.NameShapes.size() != count || count == 0)
-        return false;
-    const QStringList& names = line.Names;
-    for (size_t i = 0; i < count; ++i)
-        if (const QString& name = names[qsizetype(i)]; !name.isEmpty())
-            scope.Create(name, line.NameShapes[i]);
-    return true;
-}
-
-// Defined ahead of the calls, so that each call runs the body without a call of its own.
-[[gnu::always_inline]] inline void Kvs::RunProcedureBody(const ProcedureInfo& entry,
-                                                         quint64 objectId) {
-    (void)objectId; // the object "これ" of event procedures comes with the object host
-    const qint32 savedLine = CurrentLine;
-    const qint32 savedProgram = CurrentProgram;
-    const qint16 savedMode = Error.Mode;
-    const int savedBase = evaluationBase_;
-    evaluationBase_ = evaluationDepth_;
-    ++procedureDepth_;
-    CurrentProgram = entry.Num;
-    for (qint32 b = entry.FuncPnt; !StopRequested && !ExitRequested && !unwinding_; ++b) {
+void Kvs::RunBodyLines(qint32 first) {
+    for (qint32 b = first; b >= 0 && !StopRequested && !ExitRequested && !unwinding_; ++b) {
         LineRecord* const line = Context.LineAt(CurrentProgram, b);
         if (!line) break;
         if (line->Kind == kProcedureEnd) break;
@@ -173,15 +150,6 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
             continue;
         b = ExecuteLineAt(*line, b);
     }
-    --procedureDepth_;
-    evaluationBase_ = savedBase;
-    ExitRequested = false;
-    if (procedureDepth_ == 0) unwinding_ = false;
-    if (!StopRequested) {
-        CurrentLine = savedLine;
-        CurrentProgram = savedProgram;
-    }
-    Error.Mode = savedMode;
 }
 
 void Kvs::DeclareVariables(LineRecord& line) {
@@ -235,8 +203,6 @@ bool Kvs::CallProcedure(const std::shared_ptr<const ProcedureInfo>& found,
         return true;
     }
 
-    // Every call has its own procedure variables (parameters and "ここだけの変数").
-    std::unique_ptr<VariableTable> locals = TakeTable();
     const std::vector<Parameter>& params = entry.Parameters;
     // The arguments as cut for this procedure (held by the call site, else by `made`), and
     // which of them named a variable (the copy-back's targets).
@@ -247,7 +213,6 @@ bool Kvs::CallProcedure(const std::shared_ptr<const ProcedureInfo>& found,
     if (!entry.Value.isEmpty()) {
         if (!entry.ParametersValid) {
             ReportError(msg::kProcedureParametersInvalid, kIconWarning);
-            GiveBackTable(std::move(locals));
             return true;
         }
         // A call site keeps its arguments cut while it calls the same procedure.
@@ -261,6 +226,29 @@ bool Kvs::CallProcedure(const std::shared_ptr<const ProcedureInfo>& found,
                 *site = made;
             }
         }
+    }
+    if (BodyPlan* const plan = PlanFor(entry); plan && plan->framed) {
+        // The arguments, evaluated as for a table, become the frame's first variables. The
+        // plan stays meanwhile, though they may run code that loads other programs.
+        ++plan->running;
+        Frame frame;
+        frame.entry = &entry;
+        frame.plan = plan;
+        frame.base = PushFrame(plan->slots.size());
+        frame.live = qint32(params.size());
+        const size_t given = bound->pieces.size();
+        for (size_t i = 0; i < params.size(); ++i) {
+            const BoundArgument& argument = i < given ? bound->pieces[i] : kMissingArgument;
+            frames_[frame.base + i] = ArgumentValue(argument);
+        }
+        RunFramed(frame);
+        PopFrame(frame.base);
+        --plan->running;
+        return true;
+    }
+    // Every call has its own procedure variables (parameters and "ここだけの変数").
+    std::unique_ptr<VariableTable> locals = TakeTable();
+    if (!entry.Value.isEmpty()) {
         if (copyBack) named.assign(params.size(), false);
         std::vector<quint64>& shapes = entry.ParameterShapes;
         if (entry.DistinctNames && shapes.size() != params.size()) {
@@ -292,7 +280,8 @@ bool Kvs::CallProcedure(const std::shared_ptr<const ProcedureInfo>& found,
     VariableTable* const callerLocals = ProcedureVariables;
     ProcedureVariables = locals.get();
     result_.Set(QString());
-    RunProcedureBody(entry, 0);
+    // Found after the arguments ran, which may have loaded other programs.
+    RunProcedureBody(entry, 0, PlanFor(entry));
     VariableTable* const finished = ProcedureVariables;
     ProcedureVariables = callerLocals;
 
@@ -369,15 +358,15 @@ void Kvs::ExecuteFile(const QString& text) {
     // its procedures registered again (so that its own definitions win). Names may mean
     // other variables meanwhile: lookups remembered before are dropped.
     Scopes.Invalidate();
-    std::unique_ptr<ProgramRecord> saved = std::move(Context.Programs[0]);
-    Context.Programs[0] = std::make_unique<ProgramRecord>();
+    std::unique_ptr<ProgramRecord> saved = Context.SetProgram(0, std::make_unique<ProgramRecord>());
     const qint32 savedLine = CurrentLine;
     const qint32 savedProgram = CurrentProgram;
     Run(text, 0, QString(), true);
-    Context.Programs[0] = std::move(saved);
+    ProgramRecord& main = *saved;
+    Context.SetProgram(0, std::move(saved));
     Scopes.Invalidate();
-    BuildIfTable(*Context.Programs[0]);
-    RegisterProcedures(*Context.Programs[0], 0);
+    BuildIfTable(main);
+    RegisterProcedures(main, 0);
     CurrentLine = savedLine;
     CurrentProgram = savedProgram;
 }
@@ -392,10 +381,10 @@ void Kvs::ReferenceFile(const QString& path, const QString& text) {
     const qint32 savedLine = CurrentLine;
     const qint32 savedProgram = CurrentProgram;
     record->Lines = LoadProgramText(text, *this);
-    const auto index = qint32(Context.Programs.size());
-    Context.Programs.push_back(std::move(record));
-    BuildIfTable(*Context.Programs.back());
-    RegisterProcedures(*Context.Programs.back(), index);
+    ProgramRecord& added = *record;
+    const qint32 index = Context.AddProgram(std::move(record));
+    BuildIfTable(added);
+    RegisterProcedures(added, index);
     RunProgramLines(index);
     CurrentLine = savedLine;
     CurrentProgram = savedProgram;

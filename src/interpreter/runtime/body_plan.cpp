@@ -1,0 +1,311 @@
+// Procedure bodies as steps, and bodies that run over a frame (see body_plan.h).
+#include "runtime/body_plan.h"
+
+namespace kvs {
+namespace {
+
+// The slot of the frame variable a name names among those made so far, else -1.
+qint32 SlotOf(const std::vector<QString>& slots, const QString& name) {
+    for (size_t i = slots.size(); i-- > 0;)
+        if (FoldedEqual()(slots[i], name)) return qint32(i);
+    return -1;
+}
+
+// Whether a body may call the procedure over a frame: it takes distinct parameters, and
+// gives none back.
+bool FrameCallable(const ProcedureInfo& entry) {
+    return !entry.Value.isEmpty() && entry.ParametersValid && entry.DistinctNames &&
+           !entry.CopyBack && !entry.Parameters.empty();
+}
+
+} // namespace
+
+BodyPlan* Kvs::RenewPlan(const ProcedureInfo& entry) {
+    BodyPlan* plan = entry.Plan.get();
+    if (plan && plan->generation == Context.Generation()) {
+        // Steps were worked out since: look the body over again.
+        plan->changed = false;
+        PlanFrame(entry, *plan);
+        return plan;
+    }
+    if (plan && plan->running > 0) return nullptr;
+    auto made = std::make_shared<BodyPlan>();
+    made->generation = Context.Generation();
+    ProgramRecord* const program = Context.ProgramAt(entry.Num);
+    for (qint32 b = entry.FuncPnt;; ++b) {
+        LineRecord* const line = program ? program->LineAt(b) : nullptr;
+        BodyStep step;
+        if (!line || line->Kind == kProcedureEnd) {
+            step.kind = BodyStep::kEnd;
+            made->steps.push_back(std::move(step));
+            break;
+        }
+        step.line = line;
+        if (line->Kind == kIfLine) {
+            // Places for the statements of the parts, filled when they have run.
+            step.then = qint32(made->statements.size());
+            step.otherwise = step.then + 1;
+            made->statements.resize(made->statements.size() + 2);
+        }
+        ClassifyStep(step, *made);
+        made->steps.push_back(std::move(step));
+    }
+    made->changed = false;
+    PlanFrame(entry, *made);
+    entry.Plan = std::move(made);
+    return entry.Plan.get();
+}
+
+void Kvs::ClassifyStep(BodyStep& step, BodyPlan& plan) {
+    LineRecord* const line = step.line;
+    if (!line) return; // a part's statement not made yet
+    const BodyStep::Kind before = step.kind;
+    // What a line comes down to is known once it ran: the handler found it then, and the
+    // value texts of returns, assignments and if lines never change after.
+    if (line->Text.isEmpty()) {
+        step.kind = BodyStep::kAny;
+    } else if (line->Declares()) {
+        step.kind = line->NamesCut ? BodyStep::kDeclare : BodyStep::kUnknown;
+    } else if (line->Lean == kLeanReturn && line->Kind == kCommandLine) {
+        step.kind = BodyStep::kReturn;
+        step.value = line->LeanValue.isEmpty() ? nullptr : LineForm(*line, line->LeanValue);
+    } else if (line->AppendForm == 2 && line->Kind == kVariableAssignment) {
+        step.kind = BodyStep::kAssign;
+        step.value = LineForm(*line, line->Object);
+    } else if (line->Kind == kIfLine && step.then >= 0) {
+        // An if line that ran has its parts; a one-line if of one comparison is a step.
+        const bool ran = line->Analysis && line->Analysis->ifParts;
+        const ParsedIf* const parts = ran ? line->Analysis->ifParts.get() : nullptr;
+        if (!ran) {
+            step.kind = BodyStep::kUnknown;
+        } else if (parts->hasNara && parts->oneLine && !parts->grouped && parts->comparison &&
+                   line->AnalysedText.constData() == line->Object.constData()) {
+            step.kind = BodyStep::kIf;
+            step.analysis = line->Analysis;
+            step.parts = parts;
+            step.comparison = parts->comparison.get();
+            step.negate = parts->negate;
+            BodyStep& then = plan.statements[size_t(step.then)];
+            BodyStep& otherwise = plan.statements[size_t(step.otherwise)];
+            then.line = parts->thenLine.get();
+            otherwise.line = parts->elseLine.get();
+            ClassifyStep(then, plan);
+            ClassifyStep(otherwise, plan);
+            // A statement of a one-line if is no declaration or if of its own here.
+            for (BodyStep* part : {&then, &otherwise})
+                if (part->kind == BodyStep::kDeclare || part->kind == BodyStep::kIf)
+                    part->kind = BodyStep::kAny;
+        } else {
+            step.kind = BodyStep::kAny;
+        }
+    } else if ((line->Kind == kCommandLine && !line->DispatchDone) ||
+               (line->Kind == kVariableAssignment && line->AppendForm < 0) ||
+               (line->Kind == kSettingAssignment && !line->DispatchDone)) {
+        step.kind = BodyStep::kUnknown;
+    } else {
+        step.kind = BodyStep::kAny;
+    }
+    if (step.kind != before) plan.changed = true;
+}
+
+void Kvs::RunBodyStep(BodyStep& step, BodyPlan& plan) {
+    LineRecord& line = *step.line;
+    switch (step.kind) {
+    case BodyStep::kReturn:
+    case BodyStep::kAssign:
+    case BodyStep::kIf:
+        break;
+    case BodyStep::kUnknown:
+        ExecuteLine(line);
+        ClassifyStep(step, plan);
+        return;
+    default:
+        ExecuteLine(line);
+        return;
+    }
+    if (!CountStep()) return;
+    const QString* const outer = runningStatement_;
+    runningStatement_ = &line.Text;
+    try {
+        if (step.kind == BodyStep::kReturn) {
+            Return(line);
+        } else if (step.kind == BodyStep::kAssign) {
+            AssignToPlainName(line, step.value);
+        } else {
+            bool result = Compare(*step.comparison);
+            if (step.negate) result = !result;
+            const ParsedIf& parts = *step.parts;
+            if (!(result ? parts.thenBlank : parts.elseBlank)) {
+                BodyStep& part = plan.statements[size_t(result ? step.then : step.otherwise)];
+                if (!part.line) {
+                    std::shared_ptr<LineRecord>& statement =
+                        result ? parts.thenLine : parts.elseLine;
+                    if (!statement)
+                        statement = ParsedStatement(result ? parts.thenPart : parts.elsePart);
+                    part.line = statement.get();
+                }
+                RunBodyStep(part, plan);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory();
+    }
+    runningStatement_ = outer;
+}
+
+qint32 Kvs::RunBodySteps(const ProcedureInfo& entry, BodyPlan& plan) {
+    ++plan.running;
+    const qint32 first = entry.FuncPnt;
+    qint32 resume = -1;
+    for (qint32 b = first; !StopRequested && !ExitRequested && !unwinding_; ++b) {
+        // Other programs, another program running or a line outside the body: the lines
+        // are found again, one by one.
+        const auto i = size_t(b - first);
+        if (plan.generation != Context.Generation() || CurrentProgram != entry.Num || b < first ||
+            i >= plan.steps.size()) [[unlikely]] {
+            resume = b;
+            break;
+        }
+        BodyStep& step = plan.steps[i];
+        if (step.kind == BodyStep::kEnd) break;
+        // A declaration that makes its names as before is no statement that can fail.
+        if (step.kind == BodyStep::kDeclare && ProcedureVariables &&
+            DeclaredAgain(*step.line, *ProcedureVariables) && CountStep())
+            continue;
+        CurrentLine = b;
+        RunBodyStep(step, plan);
+        if (JumpRequested) [[unlikely]] {
+            JumpRequested = false;
+            b = CurrentLine;
+        }
+    }
+    --plan.running;
+    return resume;
+}
+
+// ---- Bodies over a frame
+
+bool Kvs::PlanValue(StepValue& read, TermForm* form, const QString& text,
+                    const std::vector<QString>& slots, bool outer) {
+    read = StepValue();
+    // A text in brackets: the text inside them, as its evaluation evaluates it.
+    for (int level = 0; form && form->kind == TermForm::Inner && level < 4; ++level) {
+        read.inner = FormOf(form->text);
+        form = read.inner.get();
+    }
+    read.form = form;
+    if (!form) return false;
+    const QString& whole = read.inner ? form->text : text;
+    if (form->kind == TermForm::Literal) {
+        read.kind = StepValue::kLiteral;
+        return true;
+    }
+    if (form->plain && form->name.size() == whole.size()) {
+        read.slot = SlotOf(slots, form->name);
+        read.kind = read.slot >= 0 ? StepValue::kSlot : StepValue::kOuter;
+        return read.slot >= 0 || outer;
+    }
+    if (form->kind != TermForm::Arithmetic || !form->postfix) return false;
+    for (const PostfixToken& token : *form->postfix) {
+        StepOperand operand;
+        if (token.kind == PostfixToken::Name) {
+            // Only the frame's variables: any other name may need evaluation.
+            operand.kind = StepOperand::kSlot;
+            operand.slot = SlotOf(slots, token.text);
+            if (operand.slot < 0) return false;
+        } else if (token.kind == PostfixToken::Text) {
+            if (!PlanCall(operand, token.form.get(), slots)) return false;
+            read.calls = true;
+        }
+        read.operands.push_back(std::move(operand));
+    }
+    read.kind = StepValue::kArithmetic;
+    return true;
+}
+
+bool Kvs::PlanCall(StepOperand& call, TermForm* form, const std::vector<QString>& slots) {
+    // A call of the procedure the term found, whose name names none of the frame's
+    // variables, with the arguments cut for it.
+    if (!form || form->kind != TermForm::Call || form->nameHasNo || !CallsKnownProcedure(*form) ||
+        SlotOf(slots, form->name) >= 0 || !form->bound || form->bound->procedure != form->procedure)
+        return false;
+    const ProcedureInfo& callee = *form->procedure;
+    if (!FrameCallable(callee)) return false;
+    call.kind = StepOperand::kCall;
+    call.form = form;
+    call.procedure = form->procedure;
+    call.bound = form->bound;
+    const std::vector<BoundArgument>& pieces = form->bound->pieces;
+    for (size_t i = 0; i < callee.Parameters.size(); ++i) {
+        StepValue argument;
+        if (i < pieces.size()) {
+            // Arguments that run no code: numbers and the frame's variables.
+            if (!PlanValue(argument, pieces[i].form.get(), pieces[i].phrase, slots, false) ||
+                argument.calls)
+                return false;
+        } else {
+            argument.kind = StepValue::kLiteral; // a missing argument is empty
+        }
+        call.arguments.push_back(std::move(argument));
+    }
+    return true;
+}
+
+void Kvs::PlanFrame(const ProcedureInfo& entry, BodyPlan& plan) {
+    plan.framed = false;
+    plan.slots.clear();
+    // An attached host lists the procedure's variables: they stay in a table.
+    if (host_ || !FrameCallable(entry)) return;
+    std::vector<QString> slots;
+    for (const ProcedureParameter& p : entry.Parameters)
+        slots.push_back(p.Name);
+    const auto statement = [&](BodyStep& step, bool outer) {
+        if (step.kind == BodyStep::kReturn)
+            return !step.value ||
+                   PlanValue(step.read, step.value, step.line->LeanValue, slots, outer);
+        if (step.kind != BodyStep::kAssign ||
+            !PlanValue(step.read, step.value, step.line->Object, slots, outer))
+            return false;
+        step.target = SlotOf(slots, step.line->Verb);
+        return true;
+    };
+    for (BodyStep& step : plan.steps) {
+        switch (step.kind) {
+        case BodyStep::kEnd:
+            plan.slots = std::move(slots);
+            plan.framed = true;
+            return;
+        case BodyStep::kDeclare:
+            step.slot = qint32(slots.size());
+            for (const QString& name : std::as_const(step.line->Names)) {
+                if (name.isEmpty()) continue;
+                if (SlotOf(slots, name) >= 0) return; // the declaration fails: by lines
+                slots.push_back(name);
+            }
+            step.count = qint32(slots.size()) - step.slot;
+            break;
+        case BodyStep::kReturn:
+        case BodyStep::kAssign:
+            if (!statement(step, true)) return;
+            break;
+        case BodyStep::kIf: {
+            const ParsedComparison& parsed = *step.comparison;
+            if (!parsed.valid || !parsed.numeric || !parsed.constants) return;
+            step.left = parsed.leftConstant ? -1 : SlotOf(slots, parsed.left);
+            step.right = parsed.rightConstant ? -1 : SlotOf(slots, parsed.right);
+            if ((!parsed.leftConstant && step.left < 0) ||
+                (!parsed.rightConstant && step.right < 0))
+                return;
+            const ParsedIf& parts = *step.parts;
+            if (!parts.thenBlank && !statement(plan.statements[size_t(step.then)], false)) return;
+            if (!parts.elseBlank && !statement(plan.statements[size_t(step.otherwise)], false))
+                return;
+            break;
+        }
+        default:
+            return;
+        }
+    }
+}
+
+} // namespace kvs

@@ -1,0 +1,266 @@
+// Bodies that run over a frame (see body_plan.h): each step does what running its line
+// would do, reading the procedure's variables from their places in the frame.
+#include "runtime/arithmetic.h"
+#include "runtime/body_plan.h"
+#include "runtime/guarded.h"
+
+namespace kvs {
+
+[[gnu::always_inline]] inline ArithmeticNumber Kvs::FramedArithmetic(const StepValue& read,
+                                                                     Frame& frame) {
+    const Postfix& postfix = *read.form->postfix;
+    const PostfixToken* const first = postfix.data();
+    return RunPostfix(
+        postfix, [&](const PostfixToken& token) __attribute__((always_inline))->ArithmeticNumber {
+            // Once the frame became a table, the rest reads as compiled arithmetic reads it.
+            if (frame.table) [[unlikely]]
+                return TermOperand(token);
+            const StepOperand& operand = read.operands[size_t(&token - first)];
+            if (operand.kind == StepOperand::kSlot)
+                return OperandNumber(frames_[frame.base + size_t(operand.slot)]);
+            return FramedCall(operand, token, frame);
+        });
+}
+
+[[gnu::always_inline]] inline Value Kvs::FramedValue(const StepValue& read, bool whole,
+                                                     Frame& frame) {
+    whole = whole || read.inner;
+    switch (read.kind) {
+    case StepValue::kLiteral:
+        return read.form ? Value(read.form->text) : Value();
+    case StepValue::kSlot:
+        if (whole && evaluationOverflow_) return Value();
+        return frames_[frame.base + size_t(read.slot)];
+    case StepValue::kOuter: {
+        if (whole && evaluationOverflow_) return Value();
+        const Variable* v = FindVariable(read.form->name, read.form->lookup);
+        return v ? v->Get() : Value();
+    }
+    default:
+        break;
+    }
+    if (!read.calls) {
+        if (evaluationOverflow_) return Value();
+        const ArithmeticNumber n = FramedArithmetic(read, frame);
+        return Value::FromNumber(*n.number, n.held);
+    }
+    // Arithmetic with calls is one level of evaluation, as EvaluateWhole runs it.
+    const quint64 trips = stackTrips_;
+    Value value = Guarded(read.form, [&] {
+        const ArithmeticNumber n = FramedArithmetic(read, frame);
+        return Value::FromNumber(*n.number, n.held);
+    });
+    if (stackTrips_ != trips) [[unlikely]]
+        return Value();
+    return value;
+}
+
+[[gnu::always_inline]] inline Value Kvs::ArgumentValue(const StepValue& read, Frame& caller) {
+    switch (read.kind) {
+    case StepValue::kLiteral:
+        return read.form ? Value(read.form->text) : Value();
+    case StepValue::kSlot:
+        return frames_[caller.base + size_t(read.slot)];
+    default: {
+        // Arithmetic of numbers and the frame's variables (no calls).
+        if (evaluationOverflow_) return Value();
+        const ArithmeticNumber n = FramedArithmetic(read, caller);
+        return Value::FromNumber(*n.number, n.held);
+    }
+    }
+}
+
+[[gnu::always_inline]] inline void Kvs::RunFramedStatement(const BodyStep& step, Frame& frame) {
+    if (!CountStep()) return;
+    LineRecord& line = *step.line;
+    const QString* const outer = runningStatement_;
+    runningStatement_ = &line.Text;
+    try {
+        if (step.kind == BodyStep::kReturn) {
+            if (step.value) result_.Set(FramedValue(step.read, false, frame));
+            ExitRequested = true;
+        } else {
+            Value value = FramedValue(step.read, true, frame);
+            // The frame may have become a table meanwhile: the name is then found there.
+            if (step.target >= 0 && !frame.table)
+                frames_[frame.base + size_t(step.target)] = std::move(value);
+            else if (Variable* var = FindVariable(line.Verb, line.Lookups[0]))
+                var->Set(std::move(value));
+            else
+                AssignVariable(line.Verb, std::move(value));
+        }
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory();
+    }
+    runningStatement_ = outer;
+}
+
+void Kvs::RunFramedSteps(Frame& frame) {
+    const ProcedureInfo& entry = *frame.entry;
+    BodyPlan& plan = *frame.plan;
+    const qint32 first = entry.FuncPnt;
+    qint32 resume = -1;
+    for (size_t i = 0; !StopRequested && !ExitRequested && !unwinding_; ++i) {
+        const qint32 b = first + qint32(i);
+        // Other programs, or another program running: by lines, as the lines are now.
+        if (plan.generation != Context.Generation() || CurrentProgram != entry.Num) [[unlikely]] {
+            MakeFrameTable(frame);
+            resume = b;
+            break;
+        }
+        const BodyStep& step = plan.steps[i];
+        CurrentLine = b;
+        switch (step.kind) {
+        case BodyStep::kDeclare:
+            // The names come as empty variables.
+            if (CountStep()) {
+                for (qint32 k = 0; k < step.count; ++k)
+                    frames_[frame.base + size_t(step.slot + k)].Clear();
+                frame.live = step.slot + step.count;
+            }
+            continue;
+        case BodyStep::kIf: {
+            if (!CountStep()) continue;
+            const QString* const outer = runningStatement_;
+            runningStatement_ = &step.line->Text;
+            const ParsedComparison& parsed = *step.comparison;
+            const double x = step.left >= 0 ? FramedNumber(frames_[frame.base + size_t(step.left)])
+                                            : *parsed.leftConstant;
+            const double y = step.right >= 0
+                                 ? FramedNumber(frames_[frame.base + size_t(step.right)])
+                                 : *parsed.rightConstant;
+            const bool result = CompareNumbers(parsed.code, x, y) != step.negate;
+            if (!(result ? step.parts->thenBlank : step.parts->elseBlank))
+                RunFramedStatement(plan.statements[size_t(result ? step.then : step.otherwise)],
+                                   frame);
+            runningStatement_ = outer;
+            break;
+        }
+        case BodyStep::kReturn:
+        case BodyStep::kAssign:
+            // A name outside the procedure that is no variable needs evaluation: by lines
+            // from here.
+            if (step.read.kind == StepValue::kOuter &&
+                !FindVariable(step.read.form->name, step.read.form->lookup)) [[unlikely]] {
+                MakeFrameTable(frame);
+                resume = b;
+                break;
+            }
+            RunFramedStatement(step, frame);
+            break;
+        default: // the end
+            break;
+        }
+        if (step.kind == BodyStep::kEnd || resume >= 0) break;
+        if (frame.table) [[unlikely]] {
+            resume = b + 1;
+            break;
+        }
+    }
+    if (resume >= 0) RunBodyLines(resume);
+}
+
+void Kvs::RunFramed(Frame& frame) {
+    // The frame holds the procedure's variables: no table does.
+    VariableTable* const callerLocals = ProcedureVariables;
+    ProcedureVariables = nullptr;
+    result_.Set(QString());
+    ++frame.plan->running;
+    {
+        const BodyActivation activation(*this, *frame.entry);
+        RunFramedSteps(frame);
+    }
+    --frame.plan->running;
+    ProcedureVariables = callerLocals;
+    if (frame.table) GiveBackTable(std::move(frame.table));
+}
+
+ArithmeticNumber Kvs::FramedCall(const StepOperand& call, const PostfixToken& token, Frame& frame) {
+    TermForm& form = *call.form;
+    // A call whose name came to mean something else, or that was cut for another
+    // procedure, is evaluated as any is, over a table.
+    if (!CallsKnownProcedure(form) || form.procedure != call.procedure || form.bound != call.bound)
+        [[unlikely]] {
+        MakeFrameTable(frame);
+        return TermOperand(token);
+    }
+    const ArithmeticNumber n = Guarded<GuardKind::kHeldCall>(&form, [&] {
+        CallWithArguments(*call.procedure, call.arguments, frame);
+        return OperandNumber(result_.Get());
+    });
+    return n.number ? n : ArithmeticNumber{0.0, true}; // nothing is 0
+}
+
+void Kvs::CallWithArguments(const ProcedureInfo& callee, const std::vector<StepValue>& arguments,
+                            Frame& caller) {
+    if (StackIsLow(kCallStackMargin)) {
+        ReportStackExhausted(callee.Name);
+        unwinding_ = true;
+        if (evaluationDepth_ > 0) evaluationOverflow_ = true;
+        return;
+    }
+    BodyPlan* const plan = PlanFor(callee);
+    const std::vector<ProcedureParameter>& params = callee.Parameters;
+    if (plan && plan->framed) {
+        Frame frame;
+        frame.entry = &callee;
+        frame.plan = plan;
+        frame.base = PushFrame(plan->slots.size());
+        frame.live = qint32(params.size());
+        for (size_t i = 0; i < params.size(); ++i)
+            frames_[frame.base + i] = ArgumentValue(arguments[i], caller);
+        RunFramed(frame);
+        PopFrame(frame.base);
+        return;
+    }
+    // A body by lines: its parameters in a table, as a call by lines makes them.
+    std::unique_ptr<VariableTable> locals = TakeTable();
+    std::vector<quint64>& shapes = callee.ParameterShapes;
+    if (shapes.size() != params.size()) {
+        shapes.clear();
+        quint64 shape = 0;
+        for (const ProcedureParameter& p : params)
+            shapes.push_back(shape = locals->ExtendedShape(shape, p.Name));
+    }
+    for (size_t i = 0; i < params.size(); ++i)
+        locals->Create(params[i].Name, shapes[i]).Set(ArgumentValue(arguments[i], caller));
+    VariableTable* const callerLocals = ProcedureVariables;
+    ProcedureVariables = locals.get();
+    result_.Set(QString());
+    RunProcedureBody(callee, 0, plan);
+    ProcedureVariables = callerLocals;
+    GiveBackTable(std::move(locals));
+}
+
+double Kvs::FramedNumber(const Value& value) const {
+    // As EvaluateNumber reads a variable: its number, else its text's leading number (that
+    // of nothing after the stack ran low).
+    if (const auto held = value.HeldNumber()) return *held;
+    if (const auto n = num::ParseNumber(value.Text())) return *n;
+    return num::ToNumber(evaluationOverflow_ ? QString() : value.Text());
+}
+
+void Kvs::MakeFrameTable(Frame& frame) {
+    if (frame.table) return;
+    const ProcedureInfo& entry = *frame.entry;
+    std::unique_ptr<VariableTable> table = TakeTable();
+    const std::vector<ProcedureParameter>& params = entry.Parameters;
+    std::vector<quint64>& shapes = entry.ParameterShapes;
+    if (shapes.size() != params.size()) {
+        shapes.clear();
+        quint64 shape = 0;
+        for (const ProcedureParameter& p : params)
+            shapes.push_back(shape = table->ExtendedShape(shape, p.Name));
+    }
+    quint64 shape = 0;
+    for (qint32 i = 0; i < frame.live; ++i) {
+        const auto at = size_t(i);
+        const QString& name = frame.plan->slots[at];
+        shape = at < shapes.size() ? shapes[at] : table->ExtendedShape(shape, name);
+        table->Create(name, shape).Set(std::move(frames_[frame.base + at]));
+    }
+    ProcedureVariables = table.get();
+    frame.table = std::move(table);
+}
+
+} // namespace kvs
