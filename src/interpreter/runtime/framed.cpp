@@ -46,10 +46,11 @@ namespace kvs {
     }
     // Arithmetic with calls is one level of evaluation, as EvaluateWhole runs it.
     const quint64 trips = stackTrips_;
-    Value value = Guarded(read.form, [&] {
-        const ArithmeticNumber n = FramedArithmetic(read, frame);
-        return Value::FromNumber(*n.number, n.held);
-    });
+    Value value = Guarded(
+        read.form, [&]() __attribute__((always_inline)) {
+            const ArithmeticNumber n = FramedArithmetic(read, frame);
+            return Value::FromNumber(*n.number, n.held);
+        });
     if (stackTrips_ != trips) [[unlikely]]
         return Value();
     return value;
@@ -77,7 +78,14 @@ namespace kvs {
     runningStatement_ = &line.Text;
     try {
         if (step.kind == BodyStep::kReturn) {
-            if (step.value) result_.Set(FramedValue(step.read, false, frame));
+            // Arithmetic without calls gives its number straight to the last result.
+            if (step.read.kind == StepValue::kArithmetic && !step.read.calls &&
+                !evaluationOverflow_) {
+                const ArithmeticNumber n = FramedArithmetic(step.read, frame);
+                result_.SetNumber(*n.number, n.held);
+            } else if (step.value) {
+                result_.Set(FramedValue(step.read, false, frame));
+            }
             ExitRequested = true;
         } else {
             Value value = FramedValue(step.read, true, frame);
@@ -160,7 +168,7 @@ void Kvs::RunFramedSteps(Frame& frame) {
     if (resume >= 0) RunBodyLines(resume);
 }
 
-void Kvs::RunFramed(Frame& frame) {
+[[gnu::always_inline]] inline void Kvs::RunFramed(Frame& frame) {
     // The frame holds the procedure's variables: no table does.
     VariableTable* const callerLocals = ProcedureVariables;
     ProcedureVariables = nullptr;
@@ -175,6 +183,24 @@ void Kvs::RunFramed(Frame& frame) {
     if (frame.table) GiveBackTable(std::move(frame.table));
 }
 
+void Kvs::CallFramed(const ProcedureInfo& entry, BodyPlan& plan, const BoundArguments& bound) {
+    // The arguments, evaluated as for a table, become the frame's first variables. The
+    // plan stays meanwhile, though they may run code that loads other programs.
+    ++plan.running;
+    Frame frame;
+    frame.entry = &entry;
+    frame.plan = &plan;
+    frame.base = PushFrame(plan.slots.size());
+    const size_t count = entry.Parameters.size();
+    frame.live = qint32(count);
+    const size_t given = bound.pieces.size();
+    for (size_t i = 0; i < count; ++i)
+        frames_[frame.base + i] = ArgumentValue(i < given ? bound.pieces[i] : kMissingArgument);
+    RunFramed(frame);
+    PopFrame(frame.base);
+    --plan.running;
+}
+
 ArithmeticNumber Kvs::FramedCall(const StepOperand& call, const PostfixToken& token, Frame& frame) {
     TermForm& form = *call.form;
     // A call whose name came to mean something else, or that was cut for another
@@ -184,11 +210,13 @@ ArithmeticNumber Kvs::FramedCall(const StepOperand& call, const PostfixToken& to
         MakeFrameTable(frame);
         return TermOperand(token);
     }
-    const ArithmeticNumber n = Guarded<GuardKind::kHeldCall>(&form, [&] {
-        CallWithArguments(*call.procedure, call.arguments, frame);
-        return OperandNumber(result_.Get());
-    });
-    return n.number ? n : ArithmeticNumber{0.0, true}; // nothing is 0
+    // As KnownCallNumber's level of evaluation: within the step's one (FramedValue), it
+    // can neither reach the nesting limit nor be the outermost, so only a stack that ran
+    // low before tells.
+    if (evaluationOverflow_) return {0.0, true}; // nothing is 0
+    CallWithArguments(*call.procedure, call.arguments, frame);
+    const ArithmeticNumber n = OperandNumber(result_.Get());
+    return n.number ? n : ArithmeticNumber{0.0, true};
 }
 
 void Kvs::CallWithArguments(const ProcedureInfo& callee, const std::vector<StepValue>& arguments,
@@ -215,13 +243,7 @@ void Kvs::CallWithArguments(const ProcedureInfo& callee, const std::vector<StepV
     }
     // A body by lines: its parameters in a table, as a call by lines makes them.
     std::unique_ptr<VariableTable> locals = TakeTable();
-    std::vector<quint64>& shapes = callee.ParameterShapes;
-    if (shapes.size() != params.size()) {
-        shapes.clear();
-        quint64 shape = 0;
-        for (const ProcedureParameter& p : params)
-            shapes.push_back(shape = locals->ExtendedShape(shape, p.Name));
-    }
+    const std::vector<quint64>& shapes = callee.ShapesOfParameters(*locals);
     for (size_t i = 0; i < params.size(); ++i)
         locals->Create(params[i].Name, shapes[i]).Set(ArgumentValue(arguments[i], caller));
     VariableTable* const callerLocals = ProcedureVariables;
@@ -244,14 +266,7 @@ void Kvs::MakeFrameTable(Frame& frame) {
     if (frame.table) return;
     const ProcedureInfo& entry = *frame.entry;
     std::unique_ptr<VariableTable> table = TakeTable();
-    const std::vector<ProcedureParameter>& params = entry.Parameters;
-    std::vector<quint64>& shapes = entry.ParameterShapes;
-    if (shapes.size() != params.size()) {
-        shapes.clear();
-        quint64 shape = 0;
-        for (const ProcedureParameter& p : params)
-            shapes.push_back(shape = table->ExtendedShape(shape, p.Name));
-    }
+    const std::vector<quint64>& shapes = entry.ShapesOfParameters(*table);
     quint64 shape = 0;
     for (qint32 i = 0; i < frame.live; ++i) {
         const auto at = size_t(i);

@@ -94,6 +94,15 @@ struct ProcedureInfo {
     // The shapes of a call's variable table as its distinct parameters are made, in order
     // (see VariableTable::Shape); worked out at the first call.
     mutable std::vector<quint64> ParameterShapes;
+    const std::vector<quint64>& ShapesOfParameters(VariableTable& table) const {
+        if (ParameterShapes.size() != Parameters.size()) {
+            ParameterShapes.clear();
+            quint64 shape = 0;
+            for (const ProcedureParameter& p : Parameters)
+                ParameterShapes.push_back(shape = table.ExtendedShape(shape, p.Name));
+        }
+        return ParameterShapes;
+    }
     // The body as steps (see runtime/body_plan.h), made at a call.
     mutable std::shared_ptr<BodyPlan> Plan;
 };
@@ -110,6 +119,8 @@ struct BoundArguments {
     std::shared_ptr<const ProcedureInfo> procedure; // kept alive: its address identifies it
     std::vector<BoundArgument> pieces;
 };
+// The argument of a parameter the call leaves out.
+inline const BoundArgument kMissingArgument;
 
 // The comparisons a condition makes, by code.
 namespace comparison {
@@ -917,6 +928,8 @@ private:
     // Runs a body over a frame whose parameters are set (see runtime/body_plan.h), with the
     // call's state around it; by lines from where the frame became a table, if it did.
     void RunFramed(Frame& frame);
+    // Calls a procedure whose body runs over a frame with the arguments a call site cut.
+    void CallFramed(const ProcedureInfo& entry, BodyPlan& plan, const BoundArguments& bound);
     void RunFramedSteps(Frame& frame);
     // Runs a return or assignment step (a statement of its own) over the frame.
     void RunFramedStatement(const BodyStep& step, Frame& frame);

@@ -17,9 +17,6 @@ const QString kHeader = QStringLiteral("手順は　");
 
 using Parameter = ProcedureParameter;
 
-// The argument of a parameter the call leaves out.
-const BoundArgument kMissingArgument;
-
 // Parses a parameter list; false when an unmarked ［］ item follows a positional item.
 bool ParseParameters(const QString& list, std::vector<Parameter>& out) {
     bool previousPositional = false;
@@ -202,6 +199,13 @@ bool Kvs::CallProcedure(const std::shared_ptr<const ProcedureInfo>& found,
         if (evaluationDepth_ > 0) evaluationOverflow_ = true;
         return true;
     }
+    // A call site with its arguments cut for the procedure, whose body runs over a frame.
+    if (site && *site && (*site)->procedure == found) [[likely]] {
+        if (BodyPlan* const plan = PlanFor(entry); plan && plan->framed) {
+            CallFramed(entry, *plan, **site);
+            return true;
+        }
+    }
 
     const std::vector<Parameter>& params = entry.Parameters;
     // The arguments as cut for this procedure (held by the call site, else by `made`), and
@@ -228,35 +232,15 @@ bool Kvs::CallProcedure(const std::shared_ptr<const ProcedureInfo>& found,
         }
     }
     if (BodyPlan* const plan = PlanFor(entry); plan && plan->framed) {
-        // The arguments, evaluated as for a table, become the frame's first variables. The
-        // plan stays meanwhile, though they may run code that loads other programs.
-        ++plan->running;
-        Frame frame;
-        frame.entry = &entry;
-        frame.plan = plan;
-        frame.base = PushFrame(plan->slots.size());
-        frame.live = qint32(params.size());
-        const size_t given = bound->pieces.size();
-        for (size_t i = 0; i < params.size(); ++i) {
-            const BoundArgument& argument = i < given ? bound->pieces[i] : kMissingArgument;
-            frames_[frame.base + i] = ArgumentValue(argument);
-        }
-        RunFramed(frame);
-        PopFrame(frame.base);
-        --plan->running;
+        CallFramed(entry, *plan, *bound);
         return true;
     }
     // Every call has its own procedure variables (parameters and "ここだけの変数").
     std::unique_ptr<VariableTable> locals = TakeTable();
     if (!entry.Value.isEmpty()) {
         if (copyBack) named.assign(params.size(), false);
-        std::vector<quint64>& shapes = entry.ParameterShapes;
-        if (entry.DistinctNames && shapes.size() != params.size()) {
-            shapes.clear();
-            quint64 shape = 0;
-            for (const Parameter& p : params)
-                shapes.push_back(shape = locals->ExtendedShape(shape, p.Name));
-        }
+        const std::vector<quint64>& shapes =
+            entry.DistinctNames ? entry.ShapesOfParameters(*locals) : entry.ParameterShapes;
         const size_t count = params.size();
         const size_t given = bound->pieces.size();
         for (size_t i = 0; i < count; ++i) {
