@@ -120,12 +120,9 @@ void Kvs::RunFramedSteps(Frame& frame) {
         CurrentLine = b;
         switch (step.kind) {
         case BodyStep::kDeclare:
-            // The names come as empty variables.
-            if (CountStep()) {
-                for (qint32 k = 0; k < step.count; ++k)
-                    frames_[frame.base + size_t(step.slot + k)].Clear();
-                frame.live = step.slot + step.count;
-            }
+            // The names come as empty variables: a frame's places start empty, and a body
+            // over a frame declares each name once.
+            if (CountStep()) frame.live = step.slot + step.count;
             continue;
         case BodyStep::kIf: {
             if (!CountStep()) continue;
@@ -173,19 +170,17 @@ void Kvs::RunFramedSteps(Frame& frame) {
     VariableTable* const callerLocals = ProcedureVariables;
     ProcedureVariables = nullptr;
     result_.Set(QString());
-    ++frame.plan->running;
     {
         const BodyActivation activation(*this, *frame.entry);
         RunFramedSteps(frame);
     }
-    --frame.plan->running;
     ProcedureVariables = callerLocals;
     if (frame.table) GiveBackTable(std::move(frame.table));
 }
 
 void Kvs::CallFramed(const ProcedureInfo& entry, BodyPlan& plan, const BoundArguments& bound) {
     // The arguments, evaluated as for a table, become the frame's first variables. The
-    // plan stays meanwhile, though they may run code that loads other programs.
+    // plan stays meanwhile and while the body runs, though they may load other programs.
     ++plan.running;
     Frame frame;
     frame.entry = &entry;
@@ -230,6 +225,8 @@ void Kvs::CallWithArguments(const ProcedureInfo& callee, const std::vector<StepV
     BodyPlan* const plan = PlanFor(callee);
     const std::vector<ProcedureParameter>& params = callee.Parameters;
     if (plan && plan->framed) {
+        // The plan stays while the body runs, though it may load other programs.
+        ++plan->running;
         Frame frame;
         frame.entry = &callee;
         frame.plan = plan;
@@ -239,6 +236,7 @@ void Kvs::CallWithArguments(const ProcedureInfo& callee, const std::vector<StepV
             frames_[frame.base + i] = ArgumentValue(arguments[i], caller);
         RunFramed(frame);
         PopFrame(frame.base);
+        --plan->running;
         return;
     }
     // A body by lines: its parameters in a table, as a call by lines makes them.

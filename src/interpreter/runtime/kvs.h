@@ -62,14 +62,14 @@ struct ErrorState {
     QString Location;
 };
 
-// A script procedure: its name as written, its parameter list, the first line of its body
-// and the program that holds it.
 struct BodyPlan;
 struct BodyStep;
 struct Frame;
 struct StepOperand;
 struct StepValue;
 
+// A script procedure: its name as written, its parameter list, the first line of its body
+// and the program that holds it.
 struct ProcedureParameter {
     QString Name;
     QString Particle; // empty: positional
@@ -94,6 +94,7 @@ struct ProcedureInfo {
     // The shapes of a call's variable table as its distinct parameters are made, in order
     // (see VariableTable::Shape); worked out at the first call.
     mutable std::vector<quint64> ParameterShapes;
+    // The same, worked out (through any table of the interpreter) if not yet.
     const std::vector<quint64>& ShapesOfParameters(VariableTable& table) const {
         if (ParameterShapes.size() != Parameters.size()) {
             ParameterShapes.clear();
