@@ -254,8 +254,7 @@ bool Kvs::PlanCall(StepOperand& call, TermForm* form, const std::vector<QString>
 void Kvs::PlanFrame(const ProcedureInfo& entry, BodyPlan& plan) {
     plan.framed = false;
     plan.slots.clear();
-    // An attached host lists the procedure's variables: they stay in a table.
-    if (host_ || !FrameCallable(entry)) return;
+    if (!FrameCallable(entry)) return;
     std::vector<QString> slots;
     for (const ProcedureParameter& p : entry.Parameters)
         slots.push_back(p.Name);

@@ -224,7 +224,7 @@ void Kvs::CallWithArguments(const ProcedureInfo& callee, const std::vector<StepV
     }
     BodyPlan* const plan = PlanFor(callee);
     const std::vector<ProcedureParameter>& params = callee.Parameters;
-    if (plan && plan->framed) {
+    if (plan && plan->framed && !host_) {
         // The plan stays while the body runs, though it may load other programs.
         ++plan->running;
         Frame frame;

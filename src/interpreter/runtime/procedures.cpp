@@ -199,9 +199,10 @@ bool Kvs::CallProcedure(const std::shared_ptr<const ProcedureInfo>& found,
         if (evaluationDepth_ > 0) evaluationOverflow_ = true;
         return true;
     }
-    // A call site with its arguments cut for the procedure, whose body runs over a frame.
+    // A call site with its arguments cut for the procedure, whose body runs over a frame
+    // (unless a host is attached: it lists the procedure's variables, which a table holds).
     if (site && *site && (*site)->procedure == found) [[likely]] {
-        if (BodyPlan* const plan = PlanFor(entry); plan && plan->framed) {
+        if (BodyPlan* const plan = PlanFor(entry); plan && plan->framed && !host_) {
             CallFramed(entry, *plan, **site);
             return true;
         }
@@ -231,7 +232,7 @@ bool Kvs::CallProcedure(const std::shared_ptr<const ProcedureInfo>& found,
             }
         }
     }
-    if (BodyPlan* const plan = PlanFor(entry); plan && plan->framed) {
+    if (BodyPlan* const plan = PlanFor(entry); plan && plan->framed && !host_) {
         CallFramed(entry, *plan, *bound);
         return true;
     }
