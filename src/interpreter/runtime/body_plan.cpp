@@ -23,7 +23,9 @@ bool FrameCallable(const ProcedureInfo& entry) {
 BodyPlan* Kvs::RenewPlan(const ProcedureInfo& entry) {
     BodyPlan* plan = entry.Plan.get();
     if (plan && plan->generation == Context.Generation()) {
-        // Steps were worked out since: look the body over again.
+        // Steps were worked out since, or the tables changed: look the body over again
+        // (not while a call runs over its frame, whose calls then check themselves).
+        if (plan->framedRunning > 0) return plan;
         plan->changed = false;
         PlanFrame(entry, *plan);
         return plan;
@@ -81,7 +83,6 @@ void Kvs::ClassifyStep(BodyStep& step, BodyPlan& plan) {
         } else if (parts->hasNara && parts->oneLine && !parts->grouped && parts->comparison &&
                    line->AnalysedText.constData() == line->Object.constData()) {
             step.kind = BodyStep::kIf;
-            step.analysis = line->Analysis;
             step.parts = parts;
             step.comparison = parts->comparison.get();
             step.negate = parts->negate;
@@ -188,10 +189,12 @@ qint32 Kvs::RunBodySteps(const ProcedureInfo& entry, BodyPlan& plan) {
 bool Kvs::PlanValue(StepValue& read, TermForm* form, const QString& text,
                     const std::vector<QString>& slots, bool outer) {
     read = StepValue();
-    // A text in brackets: the text inside them, as its evaluation evaluates it.
+    // A text in brackets: the text inside them, as its evaluation evaluates it (the
+    // bracketed text's analysis keeps that of the inner text from now on).
     for (int level = 0; form && form->kind == TermForm::Inner && level < 4; ++level) {
-        read.inner = FormOf(form->text);
-        form = read.inner.get();
+        if (form->partForms.empty()) form->partForms.push_back(FormOf(form->text));
+        form = form->partForms.front().get();
+        read.inner = true;
     }
     read.form = form;
     if (!form) return false;
@@ -233,8 +236,8 @@ bool Kvs::PlanCall(StepOperand& call, TermForm* form, const std::vector<QString>
     if (!FrameCallable(callee)) return false;
     call.kind = StepOperand::kCall;
     call.form = form;
-    call.procedure = form->procedure;
-    call.bound = form->bound;
+    call.procedure = form->procedure.get();
+    call.bound = form->bound.get();
     const std::vector<BoundArgument>& pieces = form->bound->pieces;
     for (size_t i = 0; i < callee.Parameters.size(); ++i) {
         StepValue argument;
@@ -254,6 +257,8 @@ bool Kvs::PlanCall(StepOperand& call, TermForm* form, const std::vector<QString>
 void Kvs::PlanFrame(const ProcedureInfo& entry, BodyPlan& plan) {
     plan.framed = false;
     plan.slots.clear();
+    plan.procedures = procedures_.Version();
+    plan.functions = Functions.Version();
     if (!FrameCallable(entry)) return;
     std::vector<QString> slots;
     for (const ProcedureParameter& p : entry.Parameters)

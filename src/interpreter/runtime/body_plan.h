@@ -30,11 +30,12 @@ struct StepOperand {
     Kind kind = kConstant;
     qint32 slot = -1;
     // kCall: the term (its token holds it), the procedure and the arguments cut for it when
-    // the step was made (held, so that they stay while the body runs), and how each
-    // parameter's argument reads.
+    // the step was made, and how each parameter's argument reads. The term holds them while
+    // the procedure table is as it was then (see BodyPlan::procedures); they are not held
+    // here, which would tie a recursive procedure's plan to the procedure itself.
     TermForm* form = nullptr;
-    std::shared_ptr<const ProcedureInfo> procedure;
-    std::shared_ptr<const BoundArguments> bound;
+    const ProcedureInfo* procedure = nullptr;
+    const BoundArguments* bound = nullptr;
     std::vector<StepValue> arguments;
 };
 
@@ -50,9 +51,9 @@ struct StepValue {
     Kind kind = kEvaluated;
     qint32 slot = -1;
     TermForm* form = nullptr; // kLiteral, kOuter, kArithmetic: the text's analysis
-    // A text in brackets reads as the text inside them (whose analysis is held here); its
-    // value is then what a whole evaluation gives, the last result's too.
-    std::shared_ptr<TermForm> inner;
+    // A text in brackets reads as the text inside them (whose analysis the bracketed
+    // text's keeps); its value is then what a whole evaluation gives, the last result's too.
+    bool inner = false;
     std::vector<StepOperand> operands; // kArithmetic: one for each token of its postfix
     bool calls = false;                // kArithmetic: an operand is a call
 };
@@ -73,10 +74,8 @@ struct BodyStep {
     // kReturn and kAssign: the analysis of the value text (the line holds it; null for a
     // return without a value).
     TermForm* value = nullptr;
-    // kIf: the line's analysis (held, so that its parts stay), its parts and comparison, and
-    // the statements of its parts (their indexes in BodyPlan::statements, -1 for a blank
-    // part).
-    std::shared_ptr<TextAnalysis> analysis;
+    // kIf: the parts and comparison of the line's analysis, and the statements of its parts
+    // (their indexes in BodyPlan::statements, -1 for a blank part).
     const ParsedIf* parts = nullptr;
     ParsedComparison* comparison = nullptr;
     bool negate = false;
@@ -98,8 +97,10 @@ struct BodyStep {
 // RunContext::Generation): its lines are then where it found them.
 struct BodyPlan {
     quint64 generation = 0;
-    // The calls running the body by this plan now: while there are any, it is not replaced.
+    // The calls running the body by this plan now: while there are any, it is not replaced;
+    // while any runs over its frame, the frame is not worked out again.
     int running = 0;
+    int framedRunning = 0;
     std::vector<BodyStep> steps;      // one for each line from the first of the body
     std::vector<BodyStep> statements; // the then- and else-statements of one-line ifs
     // Whether a step was worked out since the plan was last looked over (see PlanFrame),
@@ -108,6 +109,10 @@ struct BodyPlan {
     // their declarations).
     bool changed = true;
     bool framed = false;
+    // The versions of the procedure and function tables the frame was worked out for: the
+    // calls it makes are looked over again once either changed.
+    quint64 procedures = ~quint64(0);
+    quint64 functions = ~quint64(0);
     std::vector<QString> slots;
 };
 
@@ -123,7 +128,9 @@ struct Frame {
 
 inline BodyPlan* Kvs::PlanFor(const ProcedureInfo& entry) {
     BodyPlan* const plan = entry.Plan.get();
-    if (!plan || plan->generation != Context.Generation() || plan->changed) [[unlikely]]
+    if (!plan || plan->generation != Context.Generation() || plan->changed ||
+        plan->procedures != procedures_.Version() || plan->functions != Functions.Version())
+        [[unlikely]]
         return RenewPlan(entry);
     return plan;
 }

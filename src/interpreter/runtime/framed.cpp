@@ -182,6 +182,7 @@ void Kvs::CallFramed(const ProcedureInfo& entry, BodyPlan& plan, const BoundArgu
     // The arguments, evaluated as for a table, become the frame's first variables. The
     // plan stays meanwhile and while the body runs, though they may load other programs.
     ++plan.running;
+    ++plan.framedRunning;
     Frame frame;
     frame.entry = &entry;
     frame.plan = &plan;
@@ -193,14 +194,17 @@ void Kvs::CallFramed(const ProcedureInfo& entry, BodyPlan& plan, const BoundArgu
         frames_[frame.base + i] = ArgumentValue(i < given ? bound.pieces[i] : kMissingArgument);
     RunFramed(frame);
     PopFrame(frame.base);
+    --plan.framedRunning;
     --plan.running;
 }
 
 ArithmeticNumber Kvs::FramedCall(const StepOperand& call, const PostfixToken& token, Frame& frame) {
     TermForm& form = *call.form;
-    // A call whose name came to mean something else, or that was cut for another
-    // procedure, is evaluated as any is, over a table.
-    if (!CallsKnownProcedure(form) || form.procedure != call.procedure || form.bound != call.bound)
+    // While the tables are as they were when the frame was worked out, the term still calls
+    // the procedure with the arguments it was cut for then, unless its name came to name a
+    // variable. Else the call is evaluated as any is, over a table.
+    if (frame.plan->procedures != procedures_.Version() ||
+        frame.plan->functions != Functions.Version() || FindVariable(form.name, form.lookup))
         [[unlikely]] {
         MakeFrameTable(frame);
         return TermOperand(token);
@@ -227,6 +231,7 @@ void Kvs::CallWithArguments(const ProcedureInfo& callee, const std::vector<StepV
     if (plan && plan->framed && !host_) {
         // The plan stays while the body runs, though it may load other programs.
         ++plan->running;
+        ++plan->framedRunning;
         Frame frame;
         frame.entry = &callee;
         frame.plan = plan;
@@ -236,6 +241,7 @@ void Kvs::CallWithArguments(const ProcedureInfo& callee, const std::vector<StepV
             frames_[frame.base + i] = ArgumentValue(arguments[i], caller);
         RunFramed(frame);
         PopFrame(frame.base);
+        --plan->framedRunning;
         --plan->running;
         return;
     }

@@ -254,7 +254,8 @@ struct TermForm {
     QString name;      // a call's or a plain name's name
     QString args;      // a call's argument text
     QStringList parts; // concatenated parts
-    // The parts' analyses, each kept at its first evaluation.
+    // The parts' analyses, each kept at its first evaluation (a bracketed text's: that of
+    // the text inside the brackets, kept once a body plan read it).
     mutable std::vector<std::shared_ptr<TermForm>> partForms;
     bool plain = false;     // a plain name: looked up as a variable first
     bool nameHasNo = false; // a call's name holds "の" (it may name a dictionary entry)
