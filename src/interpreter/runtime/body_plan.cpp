@@ -106,82 +106,25 @@ void Kvs::ClassifyStep(BodyStep& step, BodyPlan& plan) {
     } else {
         step.kind = BodyStep::kAny;
     }
+    // Settled once nothing in it is left to learn: an if with statements that have not run
+    // yet is worked out again after it ran.
+    step.settled = step.kind != BodyStep::kUnknown;
+    if (step.kind == BodyStep::kIf)
+        for (const qint32 part : {step.then, step.otherwise})
+            if (plan.statements[size_t(part)].kind == BodyStep::kUnknown &&
+                !(part == step.then ? step.parts->thenBlank : step.parts->elseBlank))
+                step.settled = false;
     if (step.kind != before) plan.changed = true;
 }
 
-void Kvs::RunBodyStep(BodyStep& step, BodyPlan& plan) {
-    LineRecord& line = *step.line;
-    switch (step.kind) {
-    case BodyStep::kReturn:
-    case BodyStep::kAssign:
-    case BodyStep::kIf:
-        break;
-    case BodyStep::kUnknown:
-        ExecuteLine(line);
-        ClassifyStep(step, plan);
+void Kvs::NoteLineRan(const ProcedureInfo& entry, BodyPlan& plan, qint32 at,
+                      const LineRecord& line) {
+    // The plan's line at that index, as long as the programs are the ones it was made for.
+    const auto i = size_t(at - entry.FuncPnt);
+    if (plan.generation != Context.Generation() || CurrentProgram != entry.Num ||
+        at < entry.FuncPnt || i >= plan.steps.size() || plan.steps[i].line != &line)
         return;
-    default:
-        ExecuteLine(line);
-        return;
-    }
-    if (!CountStep()) return;
-    const QString* const outer = runningStatement_;
-    runningStatement_ = &line.Text;
-    try {
-        if (step.kind == BodyStep::kReturn) {
-            Return(line);
-        } else if (step.kind == BodyStep::kAssign) {
-            AssignToPlainName(line, step.value);
-        } else {
-            bool result = Compare(*step.comparison);
-            if (step.negate) result = !result;
-            const ParsedIf& parts = *step.parts;
-            if (!(result ? parts.thenBlank : parts.elseBlank)) {
-                BodyStep& part = plan.statements[size_t(result ? step.then : step.otherwise)];
-                if (!part.line) {
-                    std::shared_ptr<LineRecord>& statement =
-                        result ? parts.thenLine : parts.elseLine;
-                    if (!statement)
-                        statement = ParsedStatement(result ? parts.thenPart : parts.elsePart);
-                    part.line = statement.get();
-                }
-                RunBodyStep(part, plan);
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        ReportOutOfMemory();
-    }
-    runningStatement_ = outer;
-}
-
-qint32 Kvs::RunBodySteps(const ProcedureInfo& entry, BodyPlan& plan) {
-    ++plan.running;
-    const qint32 first = entry.FuncPnt;
-    qint32 resume = -1;
-    for (qint32 b = first; !StopRequested && !ExitRequested && !unwinding_; ++b) {
-        // Other programs, another program running or a line outside the body: the lines
-        // are found again, one by one.
-        const auto i = size_t(b - first);
-        if (plan.generation != Context.Generation() || CurrentProgram != entry.Num || b < first ||
-            i >= plan.steps.size()) [[unlikely]] {
-            resume = b;
-            break;
-        }
-        BodyStep& step = plan.steps[i];
-        if (step.kind == BodyStep::kEnd) break;
-        // A declaration that makes its names as before is no statement that can fail.
-        if (step.kind == BodyStep::kDeclare && ProcedureVariables &&
-            DeclaredAgain(*step.line, *ProcedureVariables) && CountStep())
-            continue;
-        CurrentLine = b;
-        RunBodyStep(step, plan);
-        if (JumpRequested) [[unlikely]] {
-            JumpRequested = false;
-            b = CurrentLine;
-        }
-    }
-    --plan.running;
-    return resume;
+    if (!plan.steps[i].settled) ClassifyStep(plan.steps[i], plan);
 }
 
 // ---- Bodies over a frame

@@ -1,5 +1,5 @@
-// A procedure's body as the steps its lines come down to, worked out once for the programs
-// as they are, so that a call runs each line without finding it and sorting it out again.
+// A procedure's body as the steps its lines come down to, worked out for the programs as
+// they are, each once its line has run (a call by lines tells the plan).
 //
 // A body whose every step is plain (returns, assignments to plain names, declarations,
 // one-line ifs of one numeric comparison) and whose values read nothing but numbers, the
@@ -61,8 +61,8 @@ struct StepValue {
 // One statement of a body: a line of it, or the then- or else-statement of a one-line if.
 struct BodyStep {
     enum Kind : quint8 {
-        kUnknown, // not run yet: runs as any statement does, then is worked out again
-        kAny,     // runs as any statement does
+        kUnknown, // not run yet: worked out again once it ran
+        kAny,     // any other statement
         kReturn,  // leaves the procedure, with the value of `value` when it has one
         kAssign,  // a plain name takes the value of `value`
         kDeclare, // declares procedure variables
@@ -70,6 +70,8 @@ struct BodyStep {
         kEnd,     // the end of the body
     };
     Kind kind = kUnknown;
+    // Whether running the statement again can tell nothing more (see ClassifyStep).
+    bool settled = false;
     LineRecord* line = nullptr;
     // kReturn and kAssign: the analysis of the value text (the line holds it; null for a
     // return without a value).
@@ -133,6 +135,10 @@ inline BodyPlan* Kvs::PlanFor(const ProcedureInfo& entry) {
         [[unlikely]]
         return RenewPlan(entry);
     return plan;
+}
+
+inline bool Kvs::RunsOverFrame(const BodyPlan* plan) const {
+    return plan && plan->framed && !host_;
 }
 
 } // namespace kvs

@@ -56,21 +56,6 @@ namespace kvs {
     return value;
 }
 
-[[gnu::always_inline]] inline Value Kvs::ArgumentValue(const StepValue& read, Frame& caller) {
-    switch (read.kind) {
-    case StepValue::kLiteral:
-        return read.form ? Value(read.form->text) : Value();
-    case StepValue::kSlot:
-        return frames_[caller.base + size_t(read.slot)];
-    default: {
-        // Arithmetic of numbers and the frame's variables (no calls).
-        if (evaluationOverflow_) return Value();
-        const ArithmeticNumber n = FramedArithmetic(read, caller);
-        return Value::FromNumber(*n.number, n.held);
-    }
-    }
-}
-
 [[gnu::always_inline]] inline void Kvs::RunFramedStatement(const BodyStep& step, Frame& frame) {
     if (!CountStep()) return;
     LineRecord& line = *step.line;
@@ -228,7 +213,7 @@ void Kvs::CallWithArguments(const ProcedureInfo& callee, const std::vector<StepV
     }
     BodyPlan* const plan = PlanFor(callee);
     const std::vector<ProcedureParameter>& params = callee.Parameters;
-    if (plan && plan->framed && !host_) {
+    if (RunsOverFrame(plan)) {
         // The plan stays while the body runs, though it may load other programs.
         ++plan->running;
         ++plan->framedRunning;
@@ -238,7 +223,7 @@ void Kvs::CallWithArguments(const ProcedureInfo& callee, const std::vector<StepV
         frame.base = PushFrame(plan->slots.size());
         frame.live = qint32(params.size());
         for (size_t i = 0; i < params.size(); ++i)
-            frames_[frame.base + i] = ArgumentValue(arguments[i], caller);
+            frames_[frame.base + i] = FramedValue(arguments[i], false, caller);
         RunFramed(frame);
         PopFrame(frame.base);
         --plan->framedRunning;
@@ -249,7 +234,7 @@ void Kvs::CallWithArguments(const ProcedureInfo& callee, const std::vector<StepV
     std::unique_ptr<VariableTable> locals = TakeTable();
     const std::vector<quint64>& shapes = callee.ShapesOfParameters(*locals);
     for (size_t i = 0; i < params.size(); ++i)
-        locals->Create(params[i].Name, shapes[i]).Set(ArgumentValue(arguments[i], caller));
+        locals->Create(params[i].Name, shapes[i]).Set(FramedValue(arguments[i], false, caller));
     VariableTable* const callerLocals = ProcedureVariables;
     ProcedureVariables = locals.get();
     result_.Set(QString());

@@ -677,13 +677,20 @@ public:
     const Variable* EvaluateInto(Variable& target, const QString& text,
                                  VariableLookupCache* lookup = nullptr, TermForm* form = nullptr) {
         // A variable named by a plain name, found where it was last found: its value as is.
-        if (form && lookup && form->plain && form->name.size() == text.size()) [[likely]] {
-            if (const Variable* v = RememberedVariable(*lookup)) {
-                if (v != &target) target.SetFrom(*v);
-                return v;
-            }
+        if (const Variable* v = RememberedPlainName(text, lookup, form)) [[likely]] {
+            if (v != &target) target.SetFrom(*v);
+            return v;
         }
         return EvaluateIntoSlowly(target, text, lookup, form);
+    }
+    // The variable a text that is a plain name (its analysis `form`) names, found where
+    // `lookup` last found it; null when the text is no plain name or the lookup no longer
+    // holds.
+    const Variable* RememberedPlainName(const QString& text, const VariableLookupCache* lookup,
+                                        const TermForm* form) const {
+        return form && lookup && form->plain && form->name.size() == text.size()
+                   ? RememberedVariable(*lookup)
+                   : nullptr;
     }
     const Variable* EvaluateIntoSlowly(Variable& target, const QString& text,
                                        VariableLookupCache* lookup, TermForm* form);
@@ -902,23 +909,23 @@ private:
     void RunProcedureBody(const ProcedureInfo& entry, quint64 objectId, BodyPlan* plan = nullptr) {
         (void)objectId; // the object "これ" of event procedures comes with the object host
         const BodyActivation activation(*this, entry);
-        RunBodyLines(plan ? RunBodySteps(entry, *plan) : entry.FuncPnt);
+        RunBodyLines(entry.FuncPnt, &entry, plan);
     }
-    // Runs the lines of the running procedure's body from line `first` on.
-    void RunBodyLines(qint32 first);
+    // Runs the lines of the running procedure's body from line `first` on, telling `plan`
+    // (the procedure `entry`'s, if any) what each line that ran came down to.
+    void RunBodyLines(qint32 first, const ProcedureInfo* entry = nullptr, BodyPlan* plan = nullptr);
 
     // ---- Bodies as steps (runtime/body_plan.h)
     // The plan a call runs the body by: made anew for other programs, unless a call runs by
     // it now (null: the call runs the body line by line).
     // (Defined in runtime/body_plan.h.)
     BodyPlan* PlanFor(const ProcedureInfo& entry);
+    // Whether a call runs the body by the plan over a frame (not while a host is attached:
+    // it lists the procedure's variables, which a table holds).
+    bool RunsOverFrame(const BodyPlan* plan) const;
     BodyPlan* RenewPlan(const ProcedureInfo& entry);
-    // Runs the body by its steps from its first line, as the line-by-line loop would: the
-    // line that loop goes on from when the steps cannot (the programs changed, or a jump
-    // left the body), else -1.
-    qint32 RunBodySteps(const ProcedureInfo& entry, BodyPlan& plan);
-    // Runs one statement as ExecuteLine would (without the stack check: the call checked).
-    void RunBodyStep(BodyStep& step, BodyPlan& plan);
+    // Works out again the step of a body line that ran, unless it is settled.
+    void NoteLineRan(const ProcedureInfo& entry, BodyPlan& plan, qint32 at, const LineRecord& line);
     // Works out what a statement comes down to, once it has run (kUnknown until then).
     void ClassifyStep(BodyStep& step, BodyPlan& plan);
     // Once every step is worked out: whether the body runs over a frame, and how each step
@@ -943,10 +950,9 @@ private:
     // A call operand over the frame, as KnownCallNumber gives it.
     ArithmeticNumber FramedCall(const StepOperand& call, const PostfixToken& token, Frame& frame);
     // Calls a procedure with the arguments a framed call passes, read from the caller's
-    // frame as EvaluateInto gives them to parameters.
+    // frame as EvaluateInto gives them to parameters (FramedValue, not `whole`).
     void CallWithArguments(const ProcedureInfo& callee, const std::vector<StepValue>& arguments,
                            Frame& caller);
-    Value ArgumentValue(const StepValue& read, Frame& caller);
     // A side of a comparison that is a variable of the frame, as EvaluateNumber reads it.
     double FramedNumber(const Value& value) const;
     // Makes the frame the variable table a call by lines would have made so far.
@@ -968,9 +974,9 @@ private:
     // An argument as EvaluateInto gives it to a parameter (argument_ is where it is
     // evaluated, unless it is a variable's value).
     Value ArgumentValue(const BoundArgument& argument) {
-        const TermForm* const form = argument.form.get();
-        if (form && form->plain && form->name.size() == argument.phrase.size()) [[likely]]
-            if (const Variable* v = RememberedVariable(argument.lookup)) return v->Get();
+        if (const Variable* v = RememberedPlainName(argument.phrase, &argument.lookup,
+                                                    argument.form.get())) [[likely]]
+            return v->Get();
         EvaluateIntoSlowly(argument_, argument.phrase, &argument.lookup, argument.form.get());
         return argument_.TakeValue();
     }

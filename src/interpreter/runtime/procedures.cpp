@@ -136,8 +136,10 @@ void Kvs::RegisterProcedures(ProgramRecord& program, qint32 index) {
     }
 }
 
-void Kvs::RunBodyLines(qint32 first) {
-    for (qint32 b = first; b >= 0 && !StopRequested && !ExitRequested && !unwinding_; ++b) {
+void Kvs::RunBodyLines(qint32 first, const ProcedureInfo* entry, BodyPlan* plan) {
+    // The plan stays while the lines run, though they may load other programs.
+    if (plan) ++plan->running;
+    for (qint32 b = first; !StopRequested && !ExitRequested && !unwinding_; ++b) {
         LineRecord* const line = Context.LineAt(CurrentProgram, b);
         if (!line) break;
         if (line->Kind == kProcedureEnd) break;
@@ -145,8 +147,11 @@ void Kvs::RunBodyLines(qint32 first) {
         if (line->Declares() && ProcedureVariables && DeclaredAgain(*line, *ProcedureVariables) &&
             CountStep())
             continue;
+        const qint32 at = b;
         b = ExecuteLineAt(*line, b);
+        if (plan) NoteLineRan(*entry, *plan, at, *line);
     }
+    if (plan) --plan->running;
 }
 
 void Kvs::DeclareVariables(LineRecord& line) {
@@ -199,10 +204,9 @@ bool Kvs::CallProcedure(const std::shared_ptr<const ProcedureInfo>& found,
         if (evaluationDepth_ > 0) evaluationOverflow_ = true;
         return true;
     }
-    // A call site with its arguments cut for the procedure, whose body runs over a frame
-    // (unless a host is attached: it lists the procedure's variables, which a table holds).
+    // A call site with its arguments cut for the procedure, whose body runs over a frame.
     if (site && *site && (*site)->procedure == found) [[likely]] {
-        if (BodyPlan* const plan = PlanFor(entry); plan && plan->framed && !host_) {
+        if (BodyPlan* const plan = PlanFor(entry); RunsOverFrame(plan)) {
             CallFramed(entry, *plan, **site);
             return true;
         }
@@ -232,7 +236,7 @@ bool Kvs::CallProcedure(const std::shared_ptr<const ProcedureInfo>& found,
             }
         }
     }
-    if (BodyPlan* const plan = PlanFor(entry); plan && plan->framed && !host_) {
+    if (BodyPlan* const plan = PlanFor(entry); RunsOverFrame(plan)) {
         CallFramed(entry, *plan, *bound);
         return true;
     }
