@@ -22,7 +22,10 @@ public:
           form_(other.form_) {}
     Value& operator=(const Value& other) {
         if (this != &other) {
-            text_ = other.form_ != kNumber ? other.text_ : QString();
+            if (other.form_ != kNumber)
+                text_ = other.text_;
+            else if (!text_.isNull())
+                text_ = QString();
             number_ = other.number_;
             form_ = other.form_;
         }
@@ -90,7 +93,7 @@ public:
     }
     // Makes the value empty, freeing what it held.
     void Clear() {
-        text_ = QString();
+        if (!text_.isNull()) text_ = QString();
         form_ = kText;
     }
 

@@ -42,6 +42,11 @@ public:
         ++Version;
         if (const auto n = value_.HeldNumber()) RememberNumber(*n);
     }
+    void Set(const Value& value) {
+        value_ = value;
+        ++Version;
+        if (const auto n = value_.HeldNumber()) RememberNumber(*n);
+    }
     // The value, taken out of the variable (which is left empty).
     Value TakeValue() {
         ++Version;

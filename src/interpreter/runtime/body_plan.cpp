@@ -200,6 +200,7 @@ bool Kvs::PlanCall(StepOperand& call, TermForm* form, const std::vector<QString>
 void Kvs::PlanFrame(const ProcedureInfo& entry, BodyPlan& plan) {
     plan.framed = false;
     plan.slots.clear();
+    plan.parameters = plan.frameSize = 0;
     plan.procedures = procedures_.Version();
     plan.functions = Functions.Version();
     if (!FrameCallable(entry)) return;
@@ -207,18 +208,24 @@ void Kvs::PlanFrame(const ProcedureInfo& entry, BodyPlan& plan) {
     for (const ProcedureParameter& p : entry.Parameters)
         slots.push_back(p.Name);
     const auto statement = [&](BodyStep& step, bool outer) {
-        if (step.kind == BodyStep::kReturn)
-            return !step.value ||
-                   PlanValue(step.read, step.value, step.line->LeanValue, slots, outer);
-        if (step.kind != BodyStep::kAssign ||
-            !PlanValue(step.read, step.value, step.line->Object, slots, outer))
+        step.calls = false;
+        if (step.kind == BodyStep::kReturn) {
+            if (!step.value) return true;
+            if (!PlanValue(step.read, step.value, step.line->LeanValue, slots, outer)) return false;
+        } else if (step.kind != BodyStep::kAssign ||
+                   !PlanValue(step.read, step.value, step.line->Object, slots, outer)) {
             return false;
-        step.target = SlotOf(slots, step.line->Verb);
+        } else {
+            step.target = SlotOf(slots, step.line->Verb);
+        }
+        step.calls = step.read.calls;
         return true;
     };
     for (BodyStep& step : plan.steps) {
         switch (step.kind) {
         case BodyStep::kEnd:
+            plan.parameters = entry.Parameters.size();
+            plan.frameSize = slots.size();
             plan.slots = std::move(slots);
             plan.framed = true;
             return;
@@ -244,9 +251,11 @@ void Kvs::PlanFrame(const ProcedureInfo& entry, BodyPlan& plan) {
                 (!parsed.rightConstant && step.right < 0))
                 return;
             const ParsedIf& parts = *step.parts;
-            if (!parts.thenBlank && !statement(plan.statements[size_t(step.then)], false)) return;
-            if (!parts.elseBlank && !statement(plan.statements[size_t(step.otherwise)], false))
-                return;
+            BodyStep& then = plan.statements[size_t(step.then)];
+            BodyStep& otherwise = plan.statements[size_t(step.otherwise)];
+            if (!parts.thenBlank && !statement(then, false)) return;
+            if (!parts.elseBlank && !statement(otherwise, false)) return;
+            step.calls = (!parts.thenBlank && then.calls) || (!parts.elseBlank && otherwise.calls);
             break;
         }
         default:

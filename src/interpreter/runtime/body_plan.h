@@ -72,6 +72,9 @@ struct BodyStep {
     Kind kind = kUnknown;
     // Whether running the statement again can tell nothing more (see ClassifyStep).
     bool settled = false;
+    // Over a frame: whether the statement (or a statement of the if) calls a procedure,
+    // which may change the programs (see RunFramedSteps).
+    bool calls = false;
     LineRecord* line = nullptr;
     // kReturn and kAssign: the analysis of the value text (the line holds it; null for a
     // return without a value).
@@ -116,15 +119,22 @@ struct BodyPlan {
     quint64 procedures = ~quint64(0);
     quint64 functions = ~quint64(0);
     std::vector<QString> slots;
+    // How many of the slots are the parameters, and how many there are.
+    size_t parameters = 0;
+    size_t frameSize = 0;
 };
 
 // The frame of a call that runs over one: the procedure and its plan, where its variables
-// start in Kvs::frames_, how many of them exist so far, and the table it became, if it did.
+// start in Kvs::frames_, how many of them exist so far, and the table it became, if it did;
+// whether an error was reported (its message may have let other code run meanwhile); the
+// version the last result had when the call began (see RunFramed).
 struct Frame {
     const ProcedureInfo* entry = nullptr;
     BodyPlan* plan = nullptr;
     size_t base = 0;
     qint32 live = 0;
+    bool reported = false;
+    quint64 result = 0;
     std::unique_ptr<VariableTable> table;
 };
 

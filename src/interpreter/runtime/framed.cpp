@@ -22,31 +22,53 @@ namespace kvs {
         });
 }
 
-[[gnu::always_inline]] inline Value Kvs::FramedValue(const StepValue& read, bool whole,
-                                                     Frame& frame) {
+[[gnu::always_inline]] inline void Kvs::FramedValueInto(Value& out, const StepValue& read,
+                                                        bool whole, Frame& frame) {
     whole = whole || read.inner;
     switch (read.kind) {
     case StepValue::kLiteral:
-        return read.form ? Value(read.form->text) : Value();
+        if (read.form)
+            out.SetText(read.form->text);
+        else
+            out.Clear();
+        return;
     case StepValue::kSlot:
-        if (whole && evaluationOverflow_) return Value();
-        return frames_[frame.base + size_t(read.slot)];
+        if (whole && evaluationOverflow_)
+            out.Clear();
+        else
+            out = frames_[frame.base + size_t(read.slot)];
+        return;
     case StepValue::kOuter: {
-        if (whole && evaluationOverflow_) return Value();
-        const Variable* v = FindVariable(read.form->name, read.form->lookup);
-        return v ? v->Get() : Value();
+        const Variable* v = whole && evaluationOverflow_
+                                ? nullptr
+                                : FindVariable(read.form->name, read.form->lookup);
+        if (v)
+            out = v->Get();
+        else
+            out.Clear();
+        return;
     }
     default:
         break;
     }
+    if (evaluationOverflow_) {
+        out.Clear();
+        return;
+    }
+    const ArithmeticNumber n = FramedArithmetic(read, frame);
+    out.SetNumber(*n.number, n.held);
+}
+
+[[gnu::always_inline]] inline Value Kvs::FramedValue(const StepValue& read, bool whole,
+                                                     Frame& frame) {
+    Value value;
     if (!read.calls) {
-        if (evaluationOverflow_) return Value();
-        const ArithmeticNumber n = FramedArithmetic(read, frame);
-        return Value::FromNumber(*n.number, n.held);
+        FramedValueInto(value, read, whole, frame);
+        return value;
     }
     // Arithmetic with calls is one level of evaluation, as EvaluateWhole runs it.
     const quint64 trips = stackTrips_;
-    Value value = Guarded(
+    value = Guarded(
         read.form, [&]() __attribute__((always_inline)) {
             const ArithmeticNumber n = FramedArithmetic(read, frame);
             return Value::FromNumber(*n.number, n.held);
@@ -68,6 +90,8 @@ namespace kvs {
                 !evaluationOverflow_) {
                 const ArithmeticNumber n = FramedArithmetic(step.read, frame);
                 result_.SetNumber(*n.number, n.held);
+            } else if (step.read.kind == StepValue::kSlot && !step.read.inner) {
+                result_.Set(frames_[frame.base + size_t(step.read.slot)]);
             } else if (step.value) {
                 result_.Set(FramedValue(step.read, false, frame));
             }
@@ -84,6 +108,7 @@ namespace kvs {
         }
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory();
+        frame.reported = true;
     }
     runningStatement_ = outer;
 }
@@ -93,15 +118,21 @@ void Kvs::RunFramedSteps(Frame& frame) {
     BodyPlan& plan = *frame.plan;
     const qint32 first = entry.FuncPnt;
     qint32 resume = -1;
+    // Only code that runs meanwhile (a call, or what an error's message lets run) can change
+    // the programs or which one runs: they are looked at before the first step and after
+    // each step that may have run code.
+    bool look = true;
     for (size_t i = 0; !StopRequested && !ExitRequested && !unwinding_; ++i) {
         const qint32 b = first + qint32(i);
         // Other programs, or another program running: by lines, as the lines are now.
-        if (plan.generation != Context.Generation() || CurrentProgram != entry.Num) [[unlikely]] {
+        if ((look || frame.reported) &&
+            (plan.generation != Context.Generation() || CurrentProgram != entry.Num)) [[unlikely]] {
             MakeFrameTable(frame);
             resume = b;
             break;
         }
         const BodyStep& step = plan.steps[i];
+        look = step.calls;
         CurrentLine = b;
         switch (step.kind) {
         case BodyStep::kDeclare:
@@ -154,11 +185,14 @@ void Kvs::RunFramedSteps(Frame& frame) {
     // The frame holds the procedure's variables: no table does.
     VariableTable* const callerLocals = ProcedureVariables;
     ProcedureVariables = nullptr;
-    result_.Set(QString());
+    // The last result starts empty: it is made so once it could be read (at the end, or
+    // when the frame becomes a table), unless something set it before.
+    frame.result = result_.Version;
     {
         const BodyActivation activation(*this, *frame.entry);
         RunFramedSteps(frame);
     }
+    if (result_.Version == frame.result) result_.Set(QString());
     ProcedureVariables = callerLocals;
     if (frame.table) GiveBackTable(std::move(frame.table));
 }
@@ -171,12 +205,12 @@ void Kvs::CallFramed(const ProcedureInfo& entry, BodyPlan& plan, const BoundArgu
     Frame frame;
     frame.entry = &entry;
     frame.plan = &plan;
-    frame.base = PushFrame(plan.slots.size());
-    const size_t count = entry.Parameters.size();
+    frame.base = PushFrame(plan.frameSize);
+    const size_t count = plan.parameters;
     frame.live = qint32(count);
     const size_t given = bound.pieces.size();
     for (size_t i = 0; i < count; ++i)
-        frames_[frame.base + i] = ArgumentValue(i < given ? bound.pieces[i] : kMissingArgument);
+        BindArgument(frame.base + i, i < given ? bound.pieces[i] : kMissingArgument);
     RunFramed(frame);
     PopFrame(frame.base);
     --plan.framedRunning;
@@ -220,10 +254,12 @@ void Kvs::CallWithArguments(const ProcedureInfo& callee, const std::vector<StepV
         Frame frame;
         frame.entry = &callee;
         frame.plan = plan;
-        frame.base = PushFrame(plan->slots.size());
-        frame.live = qint32(params.size());
-        for (size_t i = 0; i < params.size(); ++i)
-            frames_[frame.base + i] = FramedValue(arguments[i], false, caller);
+        frame.base = PushFrame(plan->frameSize);
+        const size_t count = plan->parameters;
+        frame.live = qint32(count);
+        // The arguments call nothing (see PlanCall): no frame is pushed while they are read.
+        for (size_t i = 0; i < count; ++i)
+            FramedValueInto(frames_[frame.base + i], arguments[i], false, caller);
         RunFramed(frame);
         PopFrame(frame.base);
         --plan->framedRunning;
@@ -253,6 +289,7 @@ double Kvs::FramedNumber(const Value& value) const {
 
 void Kvs::MakeFrameTable(Frame& frame) {
     if (frame.table) return;
+    if (result_.Version == frame.result) result_.Set(QString());
     const ProcedureInfo& entry = *frame.entry;
     std::unique_ptr<VariableTable> table = TakeTable();
     const std::vector<quint64>& shapes = entry.ShapesOfParameters(*table);

@@ -945,6 +945,9 @@ private:
     // The value a step reads, as evaluation gives it to a variable (EvaluateWhole, `whole`)
     // or to the last result (EvaluateInto): they differ after the stack ran low.
     Value FramedValue(const StepValue& read, bool whole, Frame& frame);
+    // The same of a value that calls nothing, into `out` (a frame's place may be: reading
+    // it pushes no frame).
+    void FramedValueInto(Value& out, const StepValue& read, bool whole, Frame& frame);
     // Compiled arithmetic over the frame, as RunArithmetic runs it.
     ArithmeticNumber FramedArithmetic(const StepValue& read, Frame& frame);
     // A call operand over the frame, as KnownCallNumber gives it.
@@ -971,14 +974,17 @@ private:
     }
     std::vector<Value> frames_;
     size_t framesTop_ = 0;
-    // An argument as EvaluateInto gives it to a parameter (argument_ is where it is
-    // evaluated, unless it is a variable's value).
-    Value ArgumentValue(const BoundArgument& argument) {
+    // An argument as EvaluateInto gives it to a parameter, into the frame's place `at`
+    // (argument_ is where it is evaluated, unless it is a variable's value).
+    void BindArgument(size_t at, const BoundArgument& argument) {
         if (const Variable* v = RememberedPlainName(argument.phrase, &argument.lookup,
-                                                    argument.form.get())) [[likely]]
-            return v->Get();
+                                                    argument.form.get())) [[likely]] {
+            frames_[at] = v->Get();
+            return;
+        }
+        // Evaluation may push frames meanwhile: the place is found after it.
         EvaluateIntoSlowly(argument_, argument.phrase, &argument.lookup, argument.form.get());
-        return argument_.TakeValue();
+        frames_[at] = argument_.TakeValue();
     }
     Variable argument_;
     // An operand of compiled arithmetic that is no variable's number (see RunArithmetic).
