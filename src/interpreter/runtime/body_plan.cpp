@@ -201,6 +201,7 @@ void Kvs::PlanFrame(const ProcedureInfo& entry, BodyPlan& plan) {
     plan.framed = false;
     plan.slots.clear();
     plan.parameters = plan.frameSize = 0;
+    plan.leaf = false;
     plan.procedures = procedures_.Version();
     plan.functions = Functions.Version();
     if (!FrameCallable(entry)) return;
@@ -228,6 +229,9 @@ void Kvs::PlanFrame(const ProcedureInfo& entry, BodyPlan& plan) {
             plan.frameSize = slots.size();
             plan.slots = std::move(slots);
             plan.framed = true;
+            plan.leaf = plan.steps.front().kind == BodyStep::kReturn &&
+                        plan.steps.front().read.kind == StepValue::kArithmetic &&
+                        !plan.steps.front().read.calls;
             return;
         case BodyStep::kDeclare:
             step.slot = qint32(slots.size());

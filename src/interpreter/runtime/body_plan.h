@@ -122,6 +122,8 @@ struct BodyPlan {
     // How many of the slots are the parameters, and how many there are.
     size_t parameters = 0;
     size_t frameSize = 0;
+    // Whether the body over a frame is one return of arithmetic that calls nothing.
+    bool leaf = false;
 };
 
 // The frame of a call that runs over one: the procedure and its plan, where its variables

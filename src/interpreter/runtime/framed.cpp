@@ -182,6 +182,18 @@ void Kvs::RunFramedSteps(Frame& frame) {
 }
 
 [[gnu::always_inline]] inline void Kvs::RunFramed(Frame& frame) {
+    // A body that is one return of arithmetic calling nothing: nothing it does can be seen
+    // but its number, which it gives straight away unless something stops the body first
+    // or the number is no held one (it then runs as any body does).
+    const BodyPlan& plan = *frame.plan;
+    if (plan.leaf && stepLimit_ == 0 && !StopRequested && !ExitRequested && !unwinding_ &&
+        !evaluationOverflow_ && plan.generation == Context.Generation()) {
+        const ArithmeticNumber n = FramedArithmetic(plan.steps.front().read, frame);
+        if (n.number && n.held) {
+            result_.SetNumber(*n.number, true);
+            return;
+        }
+    }
     // The frame holds the procedure's variables: no table does.
     VariableTable* const callerLocals = ProcedureVariables;
     ProcedureVariables = nullptr;
