@@ -59,22 +59,31 @@ namespace kvs {
     out.SetNumber(*n.number, n.held);
 }
 
-[[gnu::always_inline]] inline Value Kvs::FramedValue(const StepValue& read, bool whole,
-                                                     Frame& frame) {
-    Value value;
+[[gnu::always_inline]] inline std::optional<ArithmeticNumber>
+Kvs::FramedArithmeticValue(const StepValue& read, Frame& frame) {
     if (!read.calls) {
-        FramedValueInto(value, read, whole, frame);
-        return value;
+        if (evaluationOverflow_) return std::nullopt;
+        return FramedArithmetic(read, frame);
     }
     // Arithmetic with calls is one level of evaluation, as EvaluateWhole runs it.
     const quint64 trips = stackTrips_;
-    value = Guarded(
+    const std::optional<ArithmeticNumber> n = Guarded(
         read.form, [&]() __attribute__((always_inline)) {
-            const ArithmeticNumber n = FramedArithmetic(read, frame);
-            return Value::FromNumber(*n.number, n.held);
+            return std::optional<ArithmeticNumber>(FramedArithmetic(read, frame));
         });
     if (stackTrips_ != trips) [[unlikely]]
-        return Value();
+        return std::nullopt;
+    return n;
+}
+
+[[gnu::always_inline]] inline Value Kvs::FramedValue(const StepValue& read, bool whole,
+                                                     Frame& frame) {
+    Value value;
+    if (read.kind != StepValue::kArithmetic) {
+        FramedValueInto(value, read, whole, frame);
+    } else if (const auto n = FramedArithmeticValue(read, frame)) {
+        value.SetNumber(*n->number, n->held);
+    }
     return value;
 }
 
@@ -84,12 +93,14 @@ namespace kvs {
     const QString* const outer = runningStatement_;
     runningStatement_ = &line.Text;
     try {
+        const bool arithmetic = step.read.kind == StepValue::kArithmetic;
         if (step.kind == BodyStep::kReturn) {
-            // Arithmetic without calls gives its number straight to the last result.
-            if (step.read.kind == StepValue::kArithmetic && !step.read.calls &&
-                !evaluationOverflow_) {
-                const ArithmeticNumber n = FramedArithmetic(step.read, frame);
-                result_.SetNumber(*n.number, n.held);
+            // Arithmetic gives its number straight to the last result.
+            if (arithmetic) {
+                if (const auto n = FramedArithmeticValue(step.read, frame))
+                    result_.SetNumber(*n->number, n->held);
+                else
+                    result_.Set(QString());
             } else if (step.read.kind == StepValue::kSlot && !step.read.inner) {
                 result_.Set(frames_[frame.base + size_t(step.read.slot)]);
             } else if (step.value) {
@@ -97,20 +108,44 @@ namespace kvs {
             }
             ExitRequested = true;
         } else {
-            Value value = FramedValue(step.read, true, frame);
-            // The frame may have become a table meanwhile: the name is then found there.
-            if (step.target >= 0 && !frame.table)
-                frames_[frame.base + size_t(step.target)] = std::move(value);
-            else if (Variable* var = FindVariable(line.Verb, line.Lookups[0]))
-                var->Set(std::move(value));
+            // Arithmetic gives its number straight to the frame's place.
+            std::optional<ArithmeticNumber> n;
+            Value value;
+            if (arithmetic)
+                n = FramedArithmeticValue(step.read, frame);
             else
-                AssignVariable(line.Verb, std::move(value));
+                value = FramedValue(step.read, true, frame);
+            // The frame may have become a table meanwhile: the name is then found there.
+            if (step.target >= 0 && !frame.table) {
+                Value& place = frames_[frame.base + size_t(step.target)];
+                if (!arithmetic)
+                    place = std::move(value);
+                else if (n)
+                    place.SetNumber(*n->number, n->held);
+                else
+                    place.Clear();
+            } else {
+                if (n) value.SetNumber(*n->number, n->held);
+                if (Variable* var = FindVariable(line.Verb, line.Lookups[0]))
+                    var->Set(std::move(value));
+                else
+                    AssignVariable(line.Verb, std::move(value));
+            }
         }
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory();
         frame.reported = true;
     }
     runningStatement_ = outer;
+}
+
+[[gnu::always_inline]] inline double Kvs::FramedNumber(const Value& value) const {
+    // As EvaluateNumber reads a variable: its number, else its text's leading number (that
+    // of nothing after the stack ran low).
+    if (const auto held = value.HeldNumber()) [[likely]]
+        return *held;
+    if (const auto n = num::ParseNumber(value.Text())) return *n;
+    return num::ToNumber(evaluationOverflow_ ? QString() : value.Text());
 }
 
 void Kvs::RunFramedSteps(Frame& frame) {
@@ -289,14 +324,6 @@ void Kvs::CallWithArguments(const ProcedureInfo& callee, const std::vector<StepV
     RunProcedureBody(callee, 0, plan);
     ProcedureVariables = callerLocals;
     GiveBackTable(std::move(locals));
-}
-
-double Kvs::FramedNumber(const Value& value) const {
-    // As EvaluateNumber reads a variable: its number, else its text's leading number (that
-    // of nothing after the stack ran low).
-    if (const auto held = value.HeldNumber()) return *held;
-    if (const auto n = num::ParseNumber(value.Text())) return *n;
-    return num::ToNumber(evaluationOverflow_ ? QString() : value.Text());
 }
 
 void Kvs::MakeFrameTable(Frame& frame) {

@@ -948,6 +948,9 @@ private:
     // The same of a value that calls nothing, into `out` (a frame's place may be: reading
     // it pushes no frame).
     void FramedValueInto(Value& out, const StepValue& read, bool whole, Frame& frame);
+    // Arithmetic a step reads, as evaluation gives it (none: evaluation gives nothing, the
+    // stack having run low).
+    std::optional<ArithmeticNumber> FramedArithmeticValue(const StepValue& read, Frame& frame);
     // Compiled arithmetic over the frame, as RunArithmetic runs it.
     ArithmeticNumber FramedArithmetic(const StepValue& read, Frame& frame);
     // A call operand over the frame, as KnownCallNumber gives it.
