@@ -244,9 +244,11 @@ void Kvs::RunFramedSteps(Frame& frame) {
     if (frame.table) GiveBackTable(std::move(frame.table));
 }
 
-void Kvs::CallFramed(const ProcedureInfo& entry, BodyPlan& plan, const BoundArguments& bound) {
-    // The arguments, evaluated as for a table, become the frame's first variables. The
-    // plan stays meanwhile and while the body runs, though they may load other programs.
+template <typename Bind>
+[[gnu::always_inline]] inline void Kvs::CallOverFrame(const ProcedureInfo& entry, BodyPlan& plan,
+                                                      Bind&& bind) {
+    // The plan stays while the arguments are bound and the body runs, though they may load
+    // other programs.
     ++plan.running;
     ++plan.framedRunning;
     Frame frame;
@@ -255,13 +257,21 @@ void Kvs::CallFramed(const ProcedureInfo& entry, BodyPlan& plan, const BoundArgu
     frame.base = PushFrame(plan.frameSize);
     const size_t count = plan.parameters;
     frame.live = qint32(count);
-    const size_t given = bound.pieces.size();
     for (size_t i = 0; i < count; ++i)
-        BindArgument(frame.base + i, i < given ? bound.pieces[i] : kMissingArgument);
+        bind(frame.base + i, i);
     RunFramed(frame);
     PopFrame(frame.base);
     --plan.framedRunning;
     --plan.running;
+}
+
+void Kvs::CallFramed(const ProcedureInfo& entry, BodyPlan& plan, const BoundArguments& bound) {
+    // The arguments, evaluated as for a table, become the frame's first variables.
+    const size_t given = bound.pieces.size();
+    CallOverFrame(
+        entry, plan, [&](size_t at, size_t i) __attribute__((always_inline)) {
+            BindArgument(at, i < given ? bound.pieces[i] : kMissingArgument);
+        });
 }
 
 ArithmeticNumber Kvs::FramedCall(const StepOperand& call, const PostfixToken& token, Frame& frame) {
@@ -286,31 +296,15 @@ ArithmeticNumber Kvs::FramedCall(const StepOperand& call, const PostfixToken& to
 
 void Kvs::CallWithArguments(const ProcedureInfo& callee, const std::vector<StepValue>& arguments,
                             Frame& caller) {
-    if (StackIsLow(kCallStackMargin)) {
-        ReportStackExhausted(callee.Name);
-        unwinding_ = true;
-        if (evaluationDepth_ > 0) evaluationOverflow_ = true;
-        return;
-    }
+    if (CallStackIsLow(callee)) return;
     BodyPlan* const plan = PlanFor(callee);
     const std::vector<ProcedureParameter>& params = callee.Parameters;
     if (RunsOverFrame(plan)) {
-        // The plan stays while the body runs, though it may load other programs.
-        ++plan->running;
-        ++plan->framedRunning;
-        Frame frame;
-        frame.entry = &callee;
-        frame.plan = plan;
-        frame.base = PushFrame(plan->frameSize);
-        const size_t count = plan->parameters;
-        frame.live = qint32(count);
         // The arguments call nothing (see PlanCall): no frame is pushed while they are read.
-        for (size_t i = 0; i < count; ++i)
-            FramedValueInto(frames_[frame.base + i], arguments[i], false, caller);
-        RunFramed(frame);
-        PopFrame(frame.base);
-        --plan->framedRunning;
-        --plan->running;
+        CallOverFrame(
+            callee, *plan, [&](size_t at, size_t i) __attribute__((always_inline)) {
+                FramedValueInto(frames_[at], arguments[i], false, caller);
+            });
         return;
     }
     // A body by lines: its parameters in a table, as a call by lines makes them.
@@ -318,11 +312,7 @@ void Kvs::CallWithArguments(const ProcedureInfo& callee, const std::vector<StepV
     const std::vector<quint64>& shapes = callee.ShapesOfParameters(*locals);
     for (size_t i = 0; i < params.size(); ++i)
         locals->Create(params[i].Name, shapes[i]).Set(FramedValue(arguments[i], false, caller));
-    VariableTable* const callerLocals = ProcedureVariables;
-    ProcedureVariables = locals.get();
-    result_.Set(QString());
-    RunProcedureBody(callee, 0, plan);
-    ProcedureVariables = callerLocals;
+    RunOverTable(callee, *locals, plan);
     GiveBackTable(std::move(locals));
 }
 

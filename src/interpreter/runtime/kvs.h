@@ -77,6 +77,8 @@ struct ProcedureParameter {
 
 struct ProcedureInfo {
     QString Name;
+    // The name as called ("!" marks procedures that copy their parameters back).
+    QString CalledName() const { return Name.startsWith(u'!') ? Name.mid(1) : Name; }
     QString Value;
     qint32 FuncPnt = 0;
     qint32 Num = 0;
@@ -911,6 +913,29 @@ private:
         const BodyActivation activation(*this, entry);
         RunBodyLines(entry.FuncPnt, &entry, plan);
     }
+    // Runs a procedure's body by lines over its variables `locals`, the last result starting
+    // empty: the table the body left as the procedure's variables.
+    const VariableTable* RunOverTable(const ProcedureInfo& entry, VariableTable& locals,
+                                      BodyPlan* plan) {
+        VariableTable* const callerLocals = ProcedureVariables;
+        ProcedureVariables = &locals;
+        result_.Set(QString());
+        RunProcedureBody(entry, 0, plan);
+        const VariableTable* const finished = ProcedureVariables;
+        ProcedureVariables = callerLocals;
+        return finished;
+    }
+    // Whether the stack is too low for a call of the procedure: the error is then reported,
+    // and the calls running unwind (a function's caller evaluates nothing more until its
+    // outermost evaluation ends).
+    bool CallStackIsLow(const ProcedureInfo& entry) {
+        if (!StackIsLow(kCallStackMargin)) [[likely]]
+            return false;
+        ReportStackExhausted(entry.CalledName());
+        unwinding_ = true;
+        if (evaluationDepth_ > 0) evaluationOverflow_ = true;
+        return true;
+    }
     // Runs the lines of the running procedure's body from line `first` on, telling `plan`
     // (the procedure `entry`'s, if any) what each line that ran came down to.
     void RunBodyLines(qint32 first, const ProcedureInfo* entry = nullptr, BodyPlan* plan = nullptr);
@@ -939,6 +964,9 @@ private:
     void RunFramed(Frame& frame);
     // Calls a procedure whose body runs over a frame with the arguments a call site cut.
     void CallFramed(const ProcedureInfo& entry, BodyPlan& plan, const BoundArguments& bound);
+    // Runs a body over a frame whose parameters `bind(place, index)` binds.
+    template <typename Bind>
+    void CallOverFrame(const ProcedureInfo& entry, BodyPlan& plan, Bind&& bind);
     void RunFramedSteps(Frame& frame);
     // Runs a return or assignment step (a statement of its own) over the frame.
     void RunFramedStatement(const BodyStep& step, Frame& frame);

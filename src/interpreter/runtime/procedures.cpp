@@ -193,17 +193,7 @@ bool Kvs::CallProcedure(const std::shared_ptr<const ProcedureInfo>& found,
     // outermost evaluation returns), else `held` does.
     const ProcedureInfo& entry = *found;
     std::shared_ptr<const ProcedureInfo> held;
-    // The name as called ("!" marks procedures that copy their parameters back).
-    const auto name = [&entry] {
-        return entry.Name.startsWith(u'!') ? entry.Name.mid(1) : entry.Name;
-    };
-    if (StackIsLow(kCallStackMargin)) {
-        ReportStackExhausted(name());
-        unwinding_ = true;
-        // A function's caller evaluates nothing more until its outermost evaluation ends.
-        if (evaluationDepth_ > 0) evaluationOverflow_ = true;
-        return true;
-    }
+    if (CallStackIsLow(entry)) return true;
     // A call site with its arguments cut for the procedure, whose body runs over a frame.
     if (site && *site && (*site)->procedure == found) [[likely]] {
         if (BodyPlan* const plan = PlanFor(entry); RunsOverFrame(plan)) {
@@ -259,20 +249,15 @@ bool Kvs::CallProcedure(const std::shared_ptr<const ProcedureInfo>& found,
         }
     } else if (commandLine ? commandLine->WorkText.contains(kSplitMark) : !argumentText.isEmpty()) {
         ReportError(commandLine ? msg::kCommandTakesNoArguments : msg::kFunctionTakesNoArguments,
-                    kIconWarning, name());
+                    kIconWarning, entry.CalledName());
         GiveBackTable(std::move(locals));
         return true;
     } else {
         held = found;
     }
 
-    VariableTable* const callerLocals = ProcedureVariables;
-    ProcedureVariables = locals.get();
-    result_.Set(QString());
-    // Found after the arguments ran, which may have loaded other programs.
-    RunProcedureBody(entry, 0, PlanFor(entry));
-    VariableTable* const finished = ProcedureVariables;
-    ProcedureVariables = callerLocals;
+    // The plan is found after the arguments ran, which may have loaded other programs.
+    const VariableTable* const finished = RunOverTable(entry, *locals, PlanFor(entry));
 
     if (copyBack && finished) {
         for (size_t i = 0; i < named.size(); ++i) {
