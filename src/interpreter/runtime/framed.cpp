@@ -93,10 +93,9 @@ Kvs::FramedArithmeticValue(const StepValue& read, Frame& frame) {
     const QString* const outer = runningStatement_;
     runningStatement_ = &line.Text;
     try {
-        const bool arithmetic = step.read.kind == StepValue::kArithmetic;
         if (step.kind == BodyStep::kReturn) {
             // Arithmetic gives its number straight to the last result.
-            if (arithmetic) {
+            if (step.read.kind == StepValue::kArithmetic) {
                 if (const auto n = FramedArithmeticValue(step.read, frame))
                     result_.SetNumber(*n->number, n->held);
                 else
@@ -108,29 +107,14 @@ Kvs::FramedArithmeticValue(const StepValue& read, Frame& frame) {
             }
             ExitRequested = true;
         } else {
-            // Arithmetic gives its number straight to the frame's place.
-            std::optional<ArithmeticNumber> n;
-            Value value;
-            if (arithmetic)
-                n = FramedArithmeticValue(step.read, frame);
-            else
-                value = FramedValue(step.read, true, frame);
+            Value value = FramedValue(step.read, true, frame);
             // The frame may have become a table meanwhile: the name is then found there.
-            if (step.target >= 0 && !frame.table) {
-                Value& place = frames_[frame.base + size_t(step.target)];
-                if (!arithmetic)
-                    place = std::move(value);
-                else if (n)
-                    place.SetNumber(*n->number, n->held);
-                else
-                    place.Clear();
-            } else {
-                if (n) value.SetNumber(*n->number, n->held);
-                if (Variable* var = FindVariable(line.Verb, line.Lookups[0]))
-                    var->Set(std::move(value));
-                else
-                    AssignVariable(line.Verb, std::move(value));
-            }
+            if (step.target >= 0 && !frame.table)
+                frames_[frame.base + size_t(step.target)] = std::move(value);
+            else if (Variable* var = FindVariable(line.Verb, line.Lookups[0]))
+                var->Set(std::move(value));
+            else
+                AssignVariable(line.Verb, std::move(value));
         }
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory();
@@ -285,7 +269,7 @@ ArithmeticNumber Kvs::FramedCall(const StepOperand& call, const PostfixToken& to
         MakeFrameTable(frame);
         return TermOperand(token);
     }
-    // As KnownCallNumber's level of evaluation: within the step's one (FramedValue), it
+    // As KnownCallNumber's level of evaluation: within the step's one (FramedArithmeticValue), it
     // can neither reach the nesting limit nor be the outermost, so only a stack that ran
     // low before tells.
     if (evaluationOverflow_) return {0.0, true}; // nothing is 0

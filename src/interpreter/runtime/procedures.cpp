@@ -194,7 +194,8 @@ bool Kvs::CallProcedure(const std::shared_ptr<const ProcedureInfo>& found,
     const ProcedureInfo& entry = *found;
     std::shared_ptr<const ProcedureInfo> held;
     if (CallStackIsLow(entry)) return true;
-    // A call site with its arguments cut for the procedure, whose body runs over a frame.
+    // A call site with its arguments cut for the procedure, whose body runs over a frame:
+    // the call below, without the state a call by a table needs.
     if (site && *site && (*site)->procedure == found) [[likely]] {
         if (BodyPlan* const plan = PlanFor(entry); RunsOverFrame(plan)) {
             CallFramed(entry, *plan, **site);
