@@ -2,11 +2,12 @@
 #include "commands/command_handlers.h"
 #include "runtime/kvs.h"
 #include "text/encodings.h"
+#include "text/file_io.h"
 #include "text/script_files.h"
 
-#include <QSaveFile>
-
 namespace kvs {
+
+using namespace Qt::Literals::StringLiterals;
 
 void CmdRestore(LineRecord& line, RunContext& ctx) {
     Kvs& kvs = *ctx.Owner;
@@ -16,10 +17,10 @@ void CmdRestore(LineRecord& line, RunContext& ctx) {
     const QByteArray bytes = DecodeBase64(kvs.EvaluateValue(args[0]));
     const QString path = kvs.EvaluateValue(args[1]);
     // Written whole or not at all: a file that was there stays as it was on failure.
-    QSaveFile file(ScriptPath(path));
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-        !file.commit()) {
+    if (path.isEmpty()) {
         kvs.ReportError(msg::kFileNotSaved, kIconError, path);
+    } else if (const std::optional<int> error = ReplaceFile(ScriptPath(path), bytes)) {
+        kvs.ReportError(msg::kFileNotSaved, kIconError, path + u"\r\n"_s + FileErrorText(*error));
     }
 }
 

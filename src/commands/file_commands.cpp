@@ -10,20 +10,22 @@
 #include "runtime/kvs.h"
 #include "text/brackets.h"
 #include "text/encodings.h"
+#include "text/file_io.h"
 #include "text/file_paths.h"
 #include "text/list_values.h"
 #include "text/numerics.h"
 #include "text/text_codec.h"
 #include "text/text_width.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
+
+#include <unistd.h>
 
 namespace kvs {
 
@@ -36,11 +38,11 @@ namespace {
 const QString kCrLf = u"\r\n"_s;
 
 fs::path FsPath(const QString& path) {
-    return fs::path(path.toStdString());
+    return fs::path(FileNameBytes(path).toStdString());
 }
 
 QString FromFs(const fs::path& path) {
-    return QString::fromStdString(path.string());
+    return FileNameText(path.native());
 }
 
 bool Soon(const LineRecord& line) {
@@ -48,8 +50,12 @@ bool Soon(const LineRecord& line) {
 }
 
 bool EntryExists(const QString& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(FsPath(path), ec));
+    return KindOf(path, false) != EntryKind::Missing;
+}
+
+// A folder, or a link to one.
+bool IsFolder(const QString& path) {
+    return KindOf(path) == EntryKind::Folder;
 }
 
 // Reports a failed change of the file system with the system's description.
@@ -58,7 +64,7 @@ void ReportFailure(Kvs& kvs, const QString& path, const QString& description) {
 }
 
 QString Describe(const std::error_code& ec) {
-    return QString::fromStdString(ec.message());
+    return FileErrorText(ec.value());
 }
 
 // Whether an existing target may be replaced: at once with "すぐ", else when the user says so.
@@ -70,37 +76,21 @@ bool MayReplace(Kvs& kvs, bool soon, const QString& target) {
                                     DesktopService::BoxKind::Message) == kAnswerYes;
 }
 
-// ---- Copying and moving without following links
-
-// A file's bytes into the target, replacing it only once they are all there; the copy
-// keeps the source's permissions and modification time.
-std::optional<QString> CopyFileWhole(const QString& from, const QString& to) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) return source.errorString();
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly)) return target.errorString();
-    QByteArray buffer;
-    while (!source.atEnd()) {
-        buffer = source.read(1 << 20);
-        if (buffer.isEmpty() && source.error() != QFileDevice::NoError) {
-            target.cancelWriting();
-            return source.errorString();
-        }
-        if (target.write(buffer) != buffer.size()) {
-            target.cancelWriting();
-            return target.errorString();
-        }
-    }
-    if (!target.commit()) return target.errorString();
-    QFile::setPermissions(to, source.permissions());
-    QFile copied(to);
-    if (copied.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        copied.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
-    return std::nullopt;
+// Makes the folder and those above it; nothing when it is there.
+std::optional<QString> MakeFolders(const QString& folder) {
+    std::error_code ec;
+    fs::create_directories(FsPath(folder), ec);
+    if (!ec && !IsFolder(folder)) ec = std::make_error_code(std::errc::not_a_directory);
+    return ec ? std::optional(Describe(ec)) : std::nullopt;
 }
 
+// ---- Copying and moving without following links
+//
+// Special files (FIFOs, sockets, devices) are neither read nor made: a copy passes them by
+// and names them in `skipped`.
+
 // A file, a link (as a link) or a whole folder.
-std::optional<QString> CopyEntry(const fs::path& from, const fs::path& to) {
+std::optional<QString> CopyEntry(const fs::path& from, const fs::path& to, QStringList& skipped) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(from, ec);
     if (ec) return Describe(ec);
@@ -114,53 +104,130 @@ std::optional<QString> CopyEntry(const fs::path& from, const fs::path& to) {
         fs::create_directory(to, ec);
         if (ec) return Describe(ec);
         for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
-            if (auto error = CopyEntry(it->path(), to / it->path().filename())) return error;
+            if (auto error = CopyEntry(it->path(), to / it->path().filename(), skipped))
+                return error;
         }
         return ec ? std::optional(Describe(ec)) : std::nullopt;
     }
-    return CopyFileWhole(FromFs(from), FromFs(to));
+    if (!fs::is_regular_file(status)) {
+        skipped.append(FromFs(from));
+        return std::nullopt;
+    }
+    if (const std::optional<int> error = CopyRegularFile(FromFs(from), FromFs(to)))
+        return FileErrorText(*error);
+    return std::nullopt;
+}
+
+// The path the system resolves, links and all, or empty.
+QString CanonicalPath(const QString& path) {
+    std::error_code ec;
+    const fs::path canonical = fs::canonical(FsPath(path), ec);
+    return ec ? QString() : FromFs(canonical);
 }
 
 // Whether `inner` is `outer` or lies inside it.
 // (The folder of `inner` exists: both are compared through the links they pass.)
 bool IsWithin(const QString& inner, const QString& outer) {
-    const QString folder = QFileInfo(FolderOfPath(inner)).canonicalFilePath();
+    const QString folder = CanonicalPath(FolderOfPath(inner));
     const QString a = WithTrailingSlash(folder) + NameOfPath(inner) + u'/';
-    const QString b = QFileInfo(outer).canonicalFilePath() + u'/';
+    const QString b = WithTrailingSlash(CanonicalPath(outer));
     return !folder.isEmpty() && b.size() > 1 && a.startsWith(b);
 }
 
-std::optional<QString> CopyTo(const QString& from, const QString& to) {
+std::optional<QString> CopyTo(const QString& from, const QString& to, QStringList& skipped) {
     if (IsWithin(to, from)) return u"the destination lies inside the source"_s;
-    return CopyEntry(FsPath(from), FsPath(to));
+    return CopyEntry(FsPath(from), FsPath(to), skipped);
+}
+
+// Removes what a copy took: the files, the links and the folders that are left empty. What
+// the copy passed by stays, with the folders that hold it.
+std::optional<QString> RemoveCopied(const fs::path& path, const QStringList& skipped) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (ec) return Describe(ec);
+    if (fs::is_directory(status)) {
+        std::vector<fs::path> entries;
+        for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+            entries.push_back(it->path());
+        if (ec) return Describe(ec);
+        for (const fs::path& entry : entries)
+            if (auto error = RemoveCopied(entry, skipped)) return error;
+        if (!fs::is_empty(path, ec)) return std::nullopt;
+    } else if (skipped.contains(FromFs(path))) {
+        return std::nullopt;
+    }
+    fs::remove(path, ec);
+    return ec ? std::optional(Describe(ec)) : std::nullopt;
 }
 
 // Renames in place; across file systems copies, then removes the source once the copy is
 // complete (a failed copy leaves the source as it was and removes what it made).
-std::optional<QString> MoveTo(const QString& from, const QString& to) {
+std::optional<QString> MoveTo(const QString& from, const QString& to, QStringList& skipped) {
     if (IsWithin(to, from)) return u"the destination lies inside the source"_s;
     std::error_code ec;
     fs::rename(FsPath(from), FsPath(to), ec);
     if (!ec) return std::nullopt;
     if (ec != std::errc::cross_device_link) return Describe(ec);
     const bool existed = EntryExists(to);
-    if (auto error = CopyEntry(FsPath(from), FsPath(to))) {
+    if (auto error = CopyEntry(FsPath(from), FsPath(to), skipped)) {
         if (!existed) fs::remove_all(FsPath(to), ec);
         return error;
     }
-    fs::remove_all(FsPath(from), ec);
-    return ec ? std::optional(Describe(ec)) : std::nullopt;
+    return RemoveCopied(FsPath(from), skipped);
+}
+
+// The home trash's folders, made where missing; why the trash cannot be used, if it cannot.
+std::optional<QString> PrepareHomeTrash() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty()) return FileErrorText(ENOENT);
+    const QString trash = data + u"/Trash"_s;
+    std::error_code ec;
+    fs::create_directories(FsPath(data), ec);
+    for (const QString& folder : {data, trash, trash + u"/files"_s, trash + u"/info"_s}) {
+        if (fs::create_directory(FsPath(folder), ec) && folder == trash)
+            fs::permissions(FsPath(folder), fs::perms::owner_all, ec);
+        if (!IsFolder(folder)) return folder + u": "_s + FileErrorText(ENOTDIR);
+        if (::access(FileNameBytes(folder).constData(), W_OK | X_OK) != 0)
+            return folder + u": "_s + FileErrorText(errno);
+    }
+    return std::nullopt;
+}
+
+// Whether a path lies in the files folder of a trash: "Trash/files/" of the data folder, or
+// ".Trash-UID/files/" or ".Trash/UID/files/" at the top of another file system.
+bool IsInTrash(const QString& path) {
+    const QStringList parts = FolderOfPath(path).split(u'/', Qt::SkipEmptyParts);
+    if (parts.size() < 2 || parts.last() != u"files") return false;
+    const QString uid = QString::number(::getuid());
+    const QString& trash = parts[parts.size() - 2];
+    return trash == u"Trash" || trash == u".Trash-"_s + uid ||
+           (trash == uid && parts.size() >= 3 && parts[parts.size() - 3] == u".Trash");
 }
 
 std::optional<QString> MoveToTrash(const QString& path) {
-    // The trash of the home's file system lies in the data folder, which must exist: without
-    // it the entry would be moved to no trash at all.
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty() || !QDir().mkpath(data)) return u"there is no folder for the trash"_s;
+    static const QString kNoTrash = u"ごみ箱を使えません。"_s;
+    if (const std::optional<QString> why = PrepareHomeTrash()) return kNoTrash + *why;
     QFile file(path);
-    if (file.moveToTrash()) return std::nullopt;
-    return file.errorString().isEmpty() ? u"it could not be moved to the trash"_s
-                                        : file.errorString();
+    if (!file.moveToTrash())
+        return kNoTrash + (file.errorString().isEmpty() ? FileErrorText(EIO) : file.errorString());
+    // A trash that turns out not to be one gets nothing: the entry goes back where it was.
+    if (!IsInTrash(file.fileName())) {
+        std::error_code ec;
+        fs::rename(FsPath(file.fileName()), FsPath(path), ec);
+        return kNoTrash + FolderOfPath(file.fileName());
+    }
+    return std::nullopt;
+}
+
+// Tells of the special files a copy passed by: one named on its own cannot be opened; those
+// inside folders are listed.
+void ReportSkipped(Kvs& kvs, const QStringList& skipped) {
+    if (skipped.size() == 1) {
+        kvs.ReportError(msg::kCannotOpen, kIconError,
+                        skipped.front() + u"（"_s + FileErrorText(kErrorNotRegularFile) + u"）"_s);
+    } else if (!skipped.isEmpty()) {
+        ReportFailure(kvs, skipped.join(u"」「"_s), FileErrorText(kErrorNotRegularFile));
+    }
 }
 
 // ---- The file operation of "コピー", "移動", "変更" and "削除"
@@ -168,8 +235,11 @@ std::optional<QString> MoveToTrash(const QString& path) {
 enum class Operation { Copy, Move, Rename, Delete };
 
 // The entries a source names: itself, or what its wildcards match in its folder (hidden
-// entries too).
-QStringList SourceEntries(const QString& source) {
+// entries too). A trailing "/" only says that the entry is a folder: a link so written is the
+// link, never what it points to.
+QStringList SourceEntries(QString source) {
+    while (source.size() > 1 && source.endsWith(u'/'))
+        source.chop(1);
     if (source.isEmpty()) return {};
     if (!HasWildcards(NameOfPath(source)))
         return EntryExists(source) ? QStringList{source} : QStringList();
@@ -209,7 +279,7 @@ void RunFileOperation(LineRecord& line, Kvs& kvs, Operation operation) {
             // Files go at once; folders only when the source names no file.
             QStringList files;
             for (const QString& e : entries)
-                if (!QFileInfo(e).isDir() || QFileInfo(e).isSymLink()) files.append(e);
+                if (KindOf(e, false) != EntryKind::Folder) files.append(e);
             if (!files.isEmpty()) chosen = files;
         }
         for (const QString& entry : chosen) {
@@ -258,13 +328,14 @@ void RunFileOperation(LineRecord& line, Kvs& kvs, Operation operation) {
         kvs.ReportError(msg::kNotFound, kIconError, destinationText);
         return;
     }
-    const bool into = QFileInfo(destination).isDir() || entries.size() > 1 ||
+    const bool into = IsFolder(destination) || entries.size() > 1 ||
                       destinationText.endsWith(u'/') || destinationText.endsWith(u'\\');
     const QString folder = into ? destination : FolderOfPath(destination);
-    if (!QDir().mkpath(folder)) {
+    if (MakeFolders(folder)) {
         kvs.ReportError(msg::kFolderNameInvalid, kIconError, folder);
         return;
     }
+    QStringList skipped;
     for (const QString& entry : entries) {
         const QString target = TargetOf(entry, destination, into);
         std::error_code ec;
@@ -274,38 +345,51 @@ void RunFileOperation(LineRecord& line, Kvs& kvs, Operation operation) {
         }
         if (!MayReplace(kvs, soon, target)) continue;
         // A folder replaces nothing: its entries join those of a folder already there.
-        if (EntryExists(target) && !QFileInfo(target).isDir() && QFileInfo(entry).isDir()) {
+        if (EntryExists(target) && !IsFolder(target) && IsFolder(entry)) {
             ReportFailure(kvs, target, u"a file of that name is in the way"_s);
             return;
         }
-        const std::optional<QString> error =
-            operation == Operation::Copy ? CopyTo(entry, target) : MoveTo(entry, target);
+        const std::optional<QString> error = operation == Operation::Copy
+                                                 ? CopyTo(entry, target, skipped)
+                                                 : MoveTo(entry, target, skipped);
         if (error) {
             ReportFailure(kvs, entry, *error);
             return;
         }
     }
+    ReportSkipped(kvs, skipped);
 }
 
 // ---- Writing files
 
-// Writes the bytes whole or not at all; false (reported) when it failed: a path that names
-// no writable file in an existing folder as error 202, anything else as 203.
-bool WriteWhole(Kvs& kvs, const QString& pathText, const QByteArray& bytes) {
+bool Writable(const QString& path) {
+    return ::access(FileNameBytes(path).constData(), W_OK) == 0;
+}
+
+// The absolute path of a file that may be written: its folder exists and may be written, and
+// it is no folder and no file that may not be written; else nothing, reported as error 202.
+std::optional<QString> WritablePath(Kvs& kvs, const QString& pathText) {
     const QString path = AbsolutePath(pathText);
-    const QFileInfo info(path);
-    const QFileInfo folder(FolderOfPath(path));
-    if (path.isEmpty() || NameOfPath(path).isEmpty() || info.isDir() || !folder.isDir() ||
-        !folder.isWritable() || (info.exists() && !info.isWritable())) {
+    const EntryKind kind = KindOf(path);
+    const QString folder = FolderOfPath(path);
+    if (path.isEmpty() || NameOfPath(path).isEmpty() || kind == EntryKind::Folder ||
+        !IsFolder(folder) || !Writable(folder) || (kind == EntryKind::File && !Writable(path))) {
         kvs.ReportError(msg::kFolderInvalidOrReadOnly, kIconError, pathText);
-        return false;
+        return std::nullopt;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        kvs.ReportError(msg::kFileNotSaved, kIconError, file.errorString());
-        return false;
-    }
-    return true;
+    return path;
+}
+
+// Reports a failed write as error 203 with its cause; true when there was none.
+bool Saved(Kvs& kvs, const std::optional<int>& error) {
+    if (error) kvs.ReportError(msg::kFileNotSaved, kIconError, FileErrorText(*error));
+    return !error;
+}
+
+// Writes the bytes whole or not at all; false (reported) when it failed.
+bool WriteWhole(Kvs& kvs, const QString& pathText, const QByteArray& bytes) {
+    const std::optional<QString> path = WritablePath(kvs, pathText);
+    return path && Saved(kvs, ReplaceFile(*path, bytes));
 }
 
 // A list of decimal byte values as bytes; nothing when an element is no whole number from
@@ -345,19 +429,18 @@ QString TableAsCsv(const QString& table) {
     return lines.join(kCrLf);
 }
 
-// The whole file as text of the system code page, cut into lines as a line reader cuts
-// them; nothing (reported) when it cannot be read.
-std::optional<QStringList> ReadLines(Kvs& kvs, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        kvs.ReportError(msg::kFileNotSaved, kIconError, file.errorString());
-        return std::nullopt;
-    }
-    if (!kvs.CheckTextLength(file.size())) return std::nullopt;
-    QString text = DecodeCp932(file.readAll());
-    if (text.isEmpty()) return QStringList();
-    if (text.endsWith(kCrLf)) text.chop(2);
-    return text.split(kCrLf);
+// The bytes cut into lines at CR LF, as a line reader cuts them: nothing for no bytes, and
+// no empty line after a last line break. (In the system code page no byte of a character
+// is CR or LF, so bytes cut where the text would be cut.)
+QList<QByteArray> LinesOfBytes(QByteArrayView bytes) {
+    QList<QByteArray> lines;
+    if (bytes.isEmpty()) return lines;
+    if (bytes.endsWith("\r\n")) bytes.chop(2);
+    qsizetype start = 0;
+    for (qsizetype at; (at = bytes.indexOf("\r\n", start)) >= 0; start = at + 2)
+        lines.append(bytes.sliced(start, at - start).toByteArray());
+    lines.append(bytes.sliced(start).toByteArray());
+    return lines;
 }
 
 } // namespace
@@ -407,7 +490,7 @@ void CmdDelete(LineRecord& line, RunContext& ctx) {
         std::error_code ec;
         if (native.isEmpty())
             ec = std::make_error_code(std::errc::no_such_file_or_directory);
-        else if (!QFileInfo(native).isDir() || QFileInfo(native).isSymLink())
+        else if (KindOf(native, false) != EntryKind::Folder)
             ec = std::make_error_code(std::errc::not_a_directory);
         else
             fs::remove(FsPath(native), ec); // an empty folder only
@@ -455,7 +538,7 @@ void CreateFolder(Kvs& kvs, const QString& pathText) {
     if (!kvs.CheckProtection(1)) return;
     const QString path = kvs.EvaluateValue(pathText);
     const QString native = AbsolutePath(path);
-    if (!native.isEmpty() && QFileInfo(native).isDir()) return;
+    if (IsFolder(native)) return;
     std::error_code ec;
     if (native.isEmpty())
         ec = std::make_error_code(std::errc::no_such_file_or_directory);
@@ -551,7 +634,6 @@ void CmdAppendSave(LineRecord& line, RunContext& ctx) {
     const QString path = AbsolutePath(pathText);
     const bool binary = mode == u"バイナリ";
     const bool noBreak = mode == u"改行しない";
-    QByteArray old;
     if (!position.contains(u"行目")) {
         QByteArray added;
         if (binary) {
@@ -561,15 +643,8 @@ void CmdAppendSave(LineRecord& line, RunContext& ctx) {
         } else {
             added = EncodeCp932(noBreak ? content : content + kCrLf);
         }
-        if (!path.isEmpty() && QFileInfo(path).isFile()) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                kvs.ReportError(msg::kFileNotSaved, kIconError, file.errorString());
-                return;
-            }
-            old = file.readAll();
-        }
-        WriteWhole(kvs, pathText, old + added);
+        if (const std::optional<QString> writable = WritablePath(kvs, pathText))
+            Saved(kvs, AppendToFile(*writable, added));
         return;
     }
     const QString numberText = position.left(position.indexOf(u"行目")).trimmed();
@@ -579,23 +654,30 @@ void CmdAppendSave(LineRecord& line, RunContext& ctx) {
         kvs.ReportError(msg::kNoSuchRow, kIconError, numberText);
         return;
     }
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    if (KindOf(path) != EntryKind::File) {
         kvs.ReportError(msg::kFolderInvalidOrReadOnly, kIconError, pathText);
         return;
     }
-    const std::optional<QStringList> read = ReadLines(kvs, path);
-    if (!read) return;
-    QStringList lines = *read;
-    const QString separator = noBreak ? QString() : kCrLf;
+    // The lines that do not change keep their bytes: only the new text is encoded.
+    int code = 0;
+    const std::optional<QByteArray> old = ReadRegularFile(path, &code);
+    if (!old) {
+        Saved(kvs, code);
+        return;
+    }
+    if (!kvs.CheckTextLength(old->size())) return;
+    QList<QByteArray> lines = LinesOfBytes(*old);
+    const QByteArray added = EncodeCp932(content);
+    const QByteArray separator = noBreak ? QByteArray() : QByteArray("\r\n");
     if (lines.isEmpty())
-        lines.append(content + separator);
-    else if (n > lines.size())
-        lines.last() += kCrLf + content;
+        lines.append(added + separator);
+    else if (n > double(lines.size()))
+        lines.last() += "\r\n" + added;
     else
-        lines[qsizetype(n) - 1] += separator + content;
-    QString text = lines.join(kCrLf);
-    if (text.endsWith(kCrLf)) text.chop(2);
-    WriteWhole(kvs, pathText, EncodeCp932(text));
+        lines[qsizetype(n) - 1] += separator + added;
+    QByteArray bytes = lines.join("\r\n");
+    if (bytes.endsWith("\r\n")) bytes.chop(2);
+    WriteWhole(kvs, pathText, bytes);
 }
 
 void CmdBackup(LineRecord& line, RunContext& ctx) {
@@ -605,18 +687,25 @@ void CmdBackup(LineRecord& line, RunContext& ctx) {
     const PathPattern pattern = SplitPattern(kvs.EvaluateValue(args[0]));
     const QString destination = WithTrailingSlash(AbsolutePath(kvs.EvaluateValue(args[1])));
     if (pattern.folder.isEmpty() || destination.isEmpty()) return;
-    const QStringList files = MatchingPathsBelow(pattern.folder, pattern.names, EntryKinds::Files);
+    ListingFailure unread;
+    const QStringList files =
+        MatchingPathsBelow(pattern.folder, pattern.names, EntryKinds::Files, &unread);
     bool reported = false;
+    QStringList skipped;
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString source = pattern.folder + files[i];
         const QString target = destination + files[i];
-        const QFileInfo targetInfo(target);
+        const std::optional<EntryStatus> sourceStatus = StatusOf(source, true);
+        const std::optional<EntryStatus> targetStatus = StatusOf(target, true);
+        const bool newer = !targetStatus || targetStatus->kind == EntryKind::Missing ||
+                           !sourceStatus || sourceStatus->modified > targetStatus->modified;
         std::optional<QString> error;
-        if (!QDir().mkpath(FolderOfPath(target)))
-            error = u"the folder could not be made"_s;
-        else if (!targetInfo.exists() ||
-                 QFileInfo(source).lastModified() > targetInfo.lastModified())
-            error = CopyFileWhole(source, target);
+        if (sourceStatus && sourceStatus->kind == EntryKind::Special) {
+            skipped.append(source);
+        } else if (newer && !(error = MakeFolders(FolderOfPath(target)))) {
+            if (const std::optional<int> code = CopyRegularFile(source, target))
+                error = FileErrorText(*code);
+        }
         if (error && !reported) {
             // The first failure is told; the other files are still backed up.
             ReportFailure(kvs, source, *error);
@@ -624,6 +713,9 @@ void CmdBackup(LineRecord& line, RunContext& ctx) {
         }
         kvs.ReportProgress(double(i + 1), double(files.size()));
     }
+    if (unread.code != 0 && !reported)
+        ReportFailure(kvs, unread.folder, FileErrorText(unread.code));
+    ReportSkipped(kvs, skipped);
 }
 
 } // namespace kvs

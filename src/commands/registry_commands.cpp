@@ -9,6 +9,7 @@
 #include "store/registry_store.h"
 #include "store/setting_targets.h"
 #include "text/brackets.h"
+#include "text/file_io.h"
 #include "text/numerics.h"
 #include "text/script_files.h"
 
@@ -61,14 +62,22 @@ void WriteRegistryValue(Kvs& kvs, const QString& path, const QString& value, con
         kvs.ReportError(msg::kRegistryWriteFailed, kIconError, target->root);
 }
 
+// A settings file that was not changed: when the file itself failed, with the cause.
+void ReportSettingsFileFailure(Kvs& kvs, int error) {
+    QString text = msg::Text(msg::kSettingsFileWriteFailed);
+    if (error != 0) text += u"\\n"_s + FileErrorText(error);
+    kvs.ReportErrorText(text, msg::Number(msg::kSettingsFileWriteFailed), kIconError);
+}
+
 void WriteSettingsFileKey(Kvs& kvs, const QStringList& parts, const QString& value) {
     if (!kvs.CheckProtection(1)) return;
     if (parts.size() != 3 || kvs.SettingsFilePath.isEmpty()) {
         kvs.ReportError(msg::kSettingInfoMissing, kIconError);
         return;
     }
-    if (!WriteIniValue(ScriptPath(kvs.SettingsFilePath), parts[1], parts[2], value))
-        kvs.ReportError(msg::kSettingsFileWriteFailed, kIconError);
+    int error = 0;
+    if (!WriteIniValue(ScriptPath(kvs.SettingsFilePath), parts[1], parts[2], value, &error))
+        ReportSettingsFileFailure(kvs, error);
 }
 
 void WriteApplicationSetting(Kvs& kvs, const QStringList& parts, const QString& value) {
@@ -118,10 +127,11 @@ void DeleteSettingsFileEntry(Kvs& kvs, const QString& text) {
     const QString file =
         kvs.SettingsFilePath.isEmpty() ? QString() : ScriptPath(kvs.SettingsFilePath);
     const qsizetype no = FindOutsideBrackets(text, u"の");
+    int error = 0;
     const bool removed = no >= 0 ? RemoveIniKey(file, kvs.EvaluateValue(text.left(no)),
-                                                kvs.EvaluateValue(text.mid(no + 1)))
-                                 : RemoveIniSection(file, kvs.EvaluateValue(text));
-    if (!removed) kvs.ReportError(msg::kSettingsFileWriteFailed, kIconError);
+                                                kvs.EvaluateValue(text.mid(no + 1)), &error)
+                                 : RemoveIniSection(file, kvs.EvaluateValue(text), &error);
+    if (!removed) ReportSettingsFileFailure(kvs, error);
 }
 
 void DeleteFileType(Kvs& kvs, QString rawExtension) {

@@ -5,6 +5,7 @@
 #include "functions/function_handlers.h"
 #include "services/http_client.h"
 #include "text/encodings.h"
+#include "text/file_io.h"
 #include "text/list_values.h"
 #include "text/numerics.h"
 #include "text/script_files.h"
@@ -12,7 +13,9 @@
 #include "text/text_width.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include <cerrno>
+#include <memory>
 
 #include <string_view>
 
@@ -46,19 +49,16 @@ int EncodingByName(const QString& value) {
 // read.
 std::optional<QByteArray> ReadFileBytes(Kvs& kvs, const QString& path, msg::Id notFound,
                                         int halvesPerByte) {
-    const QString native = ScriptPath(path);
-    const QFileInfo info(native);
-    if (path.isEmpty() || !info.exists()) {
-        kvs.ReportError(notFound, kIconError, path);
+    int error = 0;
+    const std::unique_ptr<QFile> file =
+        path.isEmpty() ? nullptr : OpenRegularFile(ScriptPath(path), &error);
+    if (!file) {
+        kvs.ReportError(path.isEmpty() || error == ENOENT ? notFound : msg::kCannotOpen, kIconError,
+                        path);
         return std::nullopt;
     }
-    QFile file(native);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        kvs.ReportError(msg::kCannotOpen, kIconError, path);
-        return std::nullopt;
-    }
-    if (!kvs.CheckTextLength(file.size() * halvesPerByte / 2)) return std::nullopt;
-    return file.readAll();
+    if (!kvs.CheckTextLength(file->size() * halvesPerByte / 2)) return std::nullopt;
+    return file->readAll();
 }
 
 // Text made from bytes: refused (and nothing) when it is longer than a value may be.
@@ -177,15 +177,16 @@ void FnDetectEncoding(QString& result, const QString& args, Kvs& kvs, const Entr
                                              u"バイナリ",  u"UTF-8", u"Unicode"};
     const QString value = kvs.EvaluateValue(args);
     int kind = kEncodingSystem;
-    QFile file(ScriptPath(value));
-    if (!value.isEmpty() && QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) {
+    int error = 0;
+    if (const std::unique_ptr<QFile> file =
+            value.isEmpty() ? nullptr : OpenRegularFile(ScriptPath(value), &error)) {
         // Examined where it lies, without reading it into memory.
-        const qint64 size = file.size();
-        if (const uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
+        const qint64 size = file->size();
+        if (const uchar* mapped = size > 0 ? file->map(0, size) : nullptr) {
             kind = DetectEncoding(QByteArrayView(mapped, size));
-            file.unmap(const_cast<uchar*>(mapped));
+            file->unmap(const_cast<uchar*>(mapped));
         } else {
-            kind = DetectEncoding(file.readAll());
+            kind = DetectEncoding(file->readAll());
         }
     } else {
         kind = DetectEncoding(TextToUtf16(value));

@@ -1,6 +1,7 @@
 // The file functions: finding and listing files, folders and drives, a file's size, date
 // and attributes, the parts of a path, the system's folders and shortcut targets.
 #include "functions/function_handlers.h"
+#include "text/file_io.h"
 #include "text/file_paths.h"
 #include "text/list_values.h"
 #include "text/numerics.h"
@@ -39,24 +40,25 @@ void FnFindDrive(QString& result, const QString& args, Kvs& kvs, const EntryData
 }
 
 // The file a whole argument names; nothing (reported as not found) when it names none.
-std::optional<QFileInfo> ExistingFile(Kvs& kvs, const QString& args) {
+std::optional<EntryStatus> ExistingFile(Kvs& kvs, const QString& args) {
     const QString path = kvs.EvaluateValue(args);
-    const QFileInfo info(AbsolutePath(path));
-    if (path.isEmpty() || !info.isFile()) {
+    const std::optional<EntryStatus> status =
+        path.isEmpty() ? std::nullopt : StatusOf(AbsolutePath(path), true);
+    if (!status || status->kind != EntryKind::File) {
         kvs.ReportError(msg::kNotFound, kIconError, path);
         return std::nullopt;
     }
-    return info;
+    return status;
 }
 
 void FnFileSize(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
-    if (const std::optional<QFileInfo> file = ExistingFile(kvs, args))
-        result = QString::number(file->size());
+    if (const std::optional<EntryStatus> file = ExistingFile(kvs, args))
+        result = QString::number(file->size);
 }
 
 void FnFileDate(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
-    if (const std::optional<QFileInfo> file = ExistingFile(kvs, args))
-        result = file->lastModified().toString(u"yyyy/MM/dd H:mm:ss"_s);
+    if (const std::optional<EntryStatus> file = ExistingFile(kvs, args))
+        result = file->modified.toString(u"yyyy/MM/dd H:mm:ss"_s);
 }
 
 // "ファイル属性": "-1" when the entry has every bit of the attribute, else "0".
@@ -112,7 +114,7 @@ Listing ListingOf(Kvs& kvs, const QString& args) {
     Listing listing;
     listing.pattern = SplitPattern(a.value(0));
     listing.form = a.value(1).trimmed();
-    listing.ok = !listing.pattern.folder.isEmpty() && QFileInfo(listing.pattern.folder).isDir();
+    listing.ok = KindOf(listing.pattern.folder) == EntryKind::Folder;
     if (!listing.ok) kvs.ReportError(msg::kFolderNameInvalid, kIconError, a.value(0));
     return listing;
 }
@@ -136,7 +138,13 @@ template <EntryKinds Kinds>
 void FnListAll(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const Listing listing = ListingOf(kvs, args);
     if (!listing.ok) return;
-    QStringList paths = MatchingPathsBelow(listing.pattern.folder, listing.pattern.names, Kinds);
+    ListingFailure unread;
+    QStringList paths =
+        MatchingPathsBelow(listing.pattern.folder, listing.pattern.names, Kinds, &unread);
+    // What could not be listed is told; the rest is given.
+    if (unread.code != 0)
+        kvs.ReportError(msg::kFolderNameInvalid, kIconError,
+                        unread.folder + u"\r\n"_s + FileErrorText(unread.code));
     if (Kinds == EntryKinds::Files && listing.form == u"名前のみ")
         for (QString& path : paths)
             path = NameOfPath(path);
@@ -163,7 +171,7 @@ void FnRelativePath(QString& result, const QString& args, Kvs& kvs, const EntryD
 
 void FnShortcutTarget(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const QString path = AbsolutePath(kvs.EvaluateValue(args));
-    const QString entry = QFileInfo(path).isFile() ? path : ShortcutFilePath(path);
+    const QString entry = KindOf(path) == EntryKind::File ? path : ShortcutFilePath(path);
     QString error;
     if (const std::optional<QString> target = ReadShortcutTarget(entry, &error))
         result = *target;

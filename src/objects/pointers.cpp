@@ -1,10 +1,12 @@
 #include "objects/pointers.h"
 #include "resources/resource_lookup.h"
 #include "resources/resource_tables.h"
+#include "text/file_io.h"
 #include "text/file_paths.h"
 #include "text/numerics.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
 #include <QtEndian>
@@ -16,10 +18,7 @@ namespace {
 
 // The hot spot of a cursor file: its first image's entry holds it where an icon file holds
 // planes and bit count. An icon file, or anything else, points with its top-left corner.
-QPoint HotSpotOf(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray head = file.read(22);
+QPoint HotSpotOf(const QByteArray& head) {
     if (head.size() < 22) return {};
     const auto word = [&](int at) { return qFromLittleEndian<quint16>(head.constData() + at); };
     if (word(0) != 0 || word(2) != 2 || word(4) == 0) return {};
@@ -29,10 +28,16 @@ QPoint HotSpotOf(const QString& path) {
 bool LoadCursorFile(const QString& text, QCursor& custom) {
     const QString path = NativePath(text);
     if (path.isEmpty()) return false;
-    QImageReader reader(path);
+    // Read as a regular file only: a FIFO or a device would never end.
+    int error = 0;
+    std::optional<QByteArray> bytes = ReadRegularFile(path, &error);
+    if (!bytes) return false;
+    QBuffer buffer(&*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, QFileInfo(path).suffix().toLatin1());
     const QImage image = reader.read();
     if (image.isNull()) return false;
-    const QPoint hot = HotSpotOf(path);
+    const QPoint hot = HotSpotOf(*bytes);
     const bool inside = image.rect().contains(hot);
     custom = QCursor(QPixmap::fromImage(image), inside ? hot.x() : -1, inside ? hot.y() : -1);
     return true;

@@ -2,6 +2,7 @@
 // pointed into it so that the trash, the desktop and the start-up folder are the tree's own.
 #include "core/interpreter.h"
 #include "runtime/protection.h"
+#include "text/file_io.h"
 
 #include "support/qt_printers.h"
 #include "support/recording_desktop.h"
@@ -11,11 +12,17 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +47,10 @@ void MakeTree(const QString& root, const QStringList& entries) {
             ASSERT_TRUE(WriteAll(root + u'/' + e.section(u'=', 0, 0), e.section(u'=', 1).toUtf8()));
         }
     }
+}
+
+bool EntryExistsForTest(const QString& path) {
+    return KindOf(path, false) != EntryKind::Missing;
 }
 
 // The tree in the same notation, sorted, without following links.
@@ -97,8 +108,9 @@ protected:
     // The names in the trash (each with its record).
     QStringList Trash() {
         const QString trash = home + u"/.local/share/Trash/"_s;
-        QStringList names = QDir(trash + u"files"_s)
-                                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList names =
+            QDir(trash + u"files"_s)
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& name : names)
             EXPECT_TRUE(QFileInfo::exists(trash + u"info/"_s + name + u".trashinfo"_s))
                 << name.toStdString();
@@ -160,6 +172,33 @@ TEST_F(FileVerbs, OperationsChangeTheTreeAsTheyShould) {
         {u"「d」をすぐ削除"_s,
          {u"keep/k=K"_s, u"d/x=X"_s, u"d/link@../keep"_s},
          {u"keep/"_s, u"keep/k=K"_s},
+         {},
+         {}},
+        // A link is the link, with or without the separator that marks a folder.
+        {u"「tree/link\\」をすぐ削除"_s,
+         {u"tree/link@../outside"_s, u"outside/keep.txt=K"_s},
+         {u"outside/"_s, u"outside/keep.txt=K"_s, u"tree/"_s},
+         {},
+         {}},
+        {u"「tree/link/」をすぐ削除"_s,
+         {u"tree/link@../outside"_s, u"outside/keep.txt=K"_s},
+         {u"outside/"_s, u"outside/keep.txt=K"_s, u"tree/"_s},
+         {},
+         {}},
+        {u"「tree/link」をすぐ削除"_s,
+         {u"tree/link@../outside"_s, u"outside/keep.txt=K"_s},
+         {u"outside/"_s, u"outside/keep.txt=K"_s, u"tree/"_s},
+         {},
+         {}},
+        {u"「tree/link\\」を削除"_s,
+         {u"tree/link@../outside"_s, u"outside/keep.txt=K"_s},
+         {u"outside/"_s, u"outside/keep.txt=K"_s, u"tree/"_s},
+         {u"link"_s},
+         {}},
+        {u"「tree/link\\」を「copy」にすぐコピー"_s,
+         {u"tree/link@../outside"_s, u"outside/keep.txt=K"_s},
+         {u"copy@../outside"_s, u"outside/"_s, u"outside/keep.txt=K"_s, u"tree/"_s,
+          u"tree/link@../outside"_s},
          {},
          {}},
         {u"「a.txt」を「b.txt」に変更"_s, {u"a.txt=A"_s}, {u"b.txt=A"_s}, {}, {}},
@@ -312,6 +351,193 @@ TEST_F(FileVerbs, FailedSaveKeepsTheOldFileAndReports) {
     for (const QString& box : desktop.boxes)
         EXPECT_TRUE(box.contains(u"フォルダ名が不正です"_s)) << box.toStdString();
     EXPECT_EQ(Snapshot(work), (QStringList{u"adir/"_s, u"old.txt=kept"_s}));
+}
+
+// Every verb that writes a file: a failure at any step of the write leaves the file as it
+// was, and is reported with its cause.
+TEST_F(FileVerbs, FailedWritesKeepTheOldFile) {
+    struct Case {
+        QString statement;
+        QString file; // the file the statement would change
+        QStringList before;
+        bool replaces; // written through a replacement (else appended in place)
+    };
+    const Case cases[] = {
+        {u"「new」を「keep.txt」に保存"_s, u"keep.txt"_s, {}, true},
+        {u"「new」を「keep.txt」にＵＴＦ８で保存"_s, u"keep.txt"_s, {}, true},
+        {u"「new」を「keep.txt」に追加保存"_s, u"keep.txt"_s, {}, false},
+        {u"「65,66」を「keep.txt」にバイナリで追加保存"_s, u"keep.txt"_s, {}, false},
+        {u"「new」を「keep.txt」の1行目に追加保存"_s, u"keep.txt"_s, {}, true},
+        {u"「src.txt」を「keep.txt」にすぐコピー"_s, u"keep.txt"_s, {u"src.txt=new"_s}, true},
+        {u"「src」を「bak」にバックアップ"_s, u"bak/keep.txt"_s, {u"src/keep.txt=new"_s}, true},
+        {u"「v」を設定ファイルの「s」の「k」に設定"_s, u"keep.txt"_s, {}, true},
+        {u"設定ファイルの「s」を削除"_s, u"keep.txt"_s, {}, true},
+        {u"「YWJj」を「keep.txt」へ復元"_s, u"keep.txt"_s, {}, true},
+    };
+    const QByteArray old = "; old\r\n[s]\r\nk=1\r\n";
+    for (const Case& c : cases) {
+        for (const WriteStep step : {WriteStep::Write, WriteStep::Sync, WriteStep::Rename}) {
+            if (step == WriteStep::Rename && !c.replaces) continue;
+            SCOPED_TRACE(c.statement.toStdString() + " step " + std::to_string(int(step)));
+            QDir(work).removeRecursively();
+            QDir().mkpath(work);
+            QDir::setCurrent(work);
+            MakeTree(work, c.before);
+            ASSERT_TRUE(WriteAll(work + u'/' + c.file, old));
+            // The backup's target is older than its source.
+            QFile target(work + u'/' + c.file);
+            ASSERT_TRUE(target.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(target.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                           QFileDevice::FileModificationTime));
+            target.close();
+            const QStringList before = Snapshot(work);
+            desktop.boxes.clear();
+            kvs.SettingsFilePath = work + u"/keep.txt"_s;
+            FailWriteStepForTesting(step, 1, ENOSPC);
+            Run(c.statement);
+            FailWriteStepForTesting(step, 0, 0);
+            EXPECT_EQ(ReadAll(work + u'/' + c.file), old);
+            EXPECT_EQ(Snapshot(work), before);
+            ASSERT_EQ(desktop.boxes.size(), 1);
+            EXPECT_TRUE(desktop.boxes[0].contains(u"ディスクの空きがありません"_s))
+                << desktop.boxes[0].toStdString();
+        }
+    }
+    kvs.SettingsFilePath.clear();
+}
+
+// A FIFO is neither written, replaced, read nor waited on: copies pass it by and say so.
+TEST_F(FileVerbs, SpecialFilesAreRefusedAndPassedBy) {
+    auto fifo = [](const QString& path) {
+        ASSERT_EQ(::mkfifo(path.toUtf8().constData(), 0644), 0);
+    };
+    MakeTree(work, {u"d/a.txt=A"_s});
+    fifo(work + u"/p"_s);
+    fifo(work + u"/d/q"_s);
+    struct Case {
+        QString statement;
+        QString box;
+    };
+    const Case cases[] = {
+        {u"「x」を「p」に保存"_s, u"通常のファイルではありません"_s},
+        {u"「x」を「p」に追加保存"_s, u"通常のファイルではありません"_s},
+        {u"「x」を「p」の1行目に追加保存"_s, u"フォルダ名が不正です"_s},
+        {u"「YWJj」を「p」へ復元"_s, u"通常のファイルではありません"_s},
+        {u"「a」を設定ファイルの「s」の「k」に設定"_s, u"通常のファイルではありません"_s},
+        {u"「p」を「copy」にすぐコピー"_s, u"を開くことができません"_s},
+        {u"「d」を「e」にすぐコピー"_s, u"を開くことができません"_s},
+        {u"「d」を「bak」にバックアップ"_s, u"を開くことができません"_s},
+    };
+    kvs.SettingsFilePath = work + u"/p"_s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement.toStdString());
+        desktop.boxes.clear();
+        Run(c.statement);
+        ASSERT_EQ(desktop.boxes.size(), 1);
+        EXPECT_TRUE(desktop.boxes[0].contains(c.box)) << desktop.boxes[0].toStdString();
+        EXPECT_EQ(KindOf(work + u"/p"_s), EntryKind::Special);
+    }
+    // The copies took everything else.
+    EXPECT_EQ(ReadAll(work + u"/e/a.txt"_s), QByteArray("A"));
+    EXPECT_EQ(ReadAll(work + u"/bak/a.txt"_s), QByteArray("A"));
+    EXPECT_FALSE(EntryExistsForTest(work + u"/e/q"_s));
+    EXPECT_FALSE(EntryExistsForTest(work + u"/copy"_s));
+    // Reading is refused at once.
+    desktop.boxes.clear();
+    EXPECT_EQ(Value(u"開け（「p」）"_s), QString());
+    EXPECT_EQ(Value(u"設定（設定ファイルの「s」の「k」,「なし」）"_s), u"なし"_s);
+    EXPECT_EQ(Value(u"文字コード判別（「p」）"_s), u"Shift-JIS"_s);
+    ASSERT_EQ(desktop.boxes.size(), 1);
+    EXPECT_TRUE(desktop.boxes[0].contains(u"pを開くことができません。"_s));
+    kvs.SettingsFilePath.clear();
+}
+
+// A move to another file system leaves the FIFO it could not take where it was.
+TEST_F(FileVerbs, MoveAcrossFileSystemsLeavesSpecialFiles) {
+    QTemporaryDir other(u"/dev/shm/kvs-move-XXXXXX"_s);
+    if (!other.isValid()) GTEST_SKIP() << "no second file system";
+    MakeTree(work, {u"d/x=X"_s, u"d/sub/y=Y"_s});
+    ASSERT_EQ(::mkfifo((work + u"/d/sub/p"_s).toUtf8().constData(), 0644), 0);
+    Run(u"「d」を「%1」に移動"_s.arg(other.path()));
+    EXPECT_EQ(Snapshot(other.path()),
+              (QStringList{u"d/"_s, u"d/sub/"_s, u"d/sub/y=Y"_s, u"d/x=X"_s}));
+    EXPECT_EQ(KindOf(work + u"/d/sub/p"_s), EntryKind::Special);
+    EXPECT_FALSE(EntryExistsForTest(work + u"/d/x"_s));
+    ASSERT_EQ(desktop.boxes.size(), 1);
+    EXPECT_TRUE(desktop.boxes[0].contains(u"を開くことができません"_s));
+}
+
+// A trash that cannot be used takes nothing, and nothing lands in the current folder.
+TEST_F(FileVerbs, ATrashThatCannotBeUsedLeavesTheFile) {
+    ASSERT_TRUE(WriteAll(home + u"/.local/share/Trash"_s, "not a folder"));
+    MakeTree(work, {u"a.txt=A"_s});
+    Run(u"「a.txt」を削除"_s);
+    Run(u"「a.txt」をごみ箱に移動"_s);
+    EXPECT_EQ(Snapshot(work), QStringList{u"a.txt=A"_s});
+    ASSERT_EQ(desktop.boxes.size(), 2);
+    EXPECT_TRUE(desktop.boxes[0].contains(u"ごみ箱を使えません"_s))
+        << desktop.boxes[0].toStdString();
+}
+
+// Rewriting a file re-encodes only what changed: a character the code page holds twice keeps
+// the bytes it was written with.
+TEST_F(FileVerbs, RewritesKeepTheBytesOfUnchangedLines) {
+    const QByteArray twice = "\xED\x95"; // also written FA B1
+    ASSERT_TRUE(WriteAll(work + u"/f.txt"_s, twice + "\r\nb"));
+    Run(u"「漢」を「f.txt」の1行目に追加保存"_s);
+    EXPECT_EQ(ReadAll(work + u"/f.txt"_s), twice + "\r\n\x8A\xBF\r\nb");
+    ASSERT_TRUE(WriteAll(work + u"/s.ini"_s, "[s]\r\nk=" + twice + "\r\n"));
+    kvs.SettingsFilePath = work + u"/s.ini"_s;
+    Run(u"「1」を設定ファイルの「s」の「n」に設定"_s);
+    kvs.SettingsFilePath.clear();
+    EXPECT_EQ(ReadAll(work + u"/s.ini"_s), "[s]\r\nk=" + twice + "\r\nn=1\r\n");
+    EXPECT_TRUE(desktop.boxes.isEmpty()) << desktop.boxes.join(u'|').toStdString();
+}
+
+// A name that is not UTF-8 is listed so that it can be opened, copied and deleted again.
+TEST_F(FileVerbs, NamesThatAreNotUtf8CanBeUsedAsListed) {
+    ASSERT_FALSE(ReplaceFile(work + u'/' + FileNameText("bad\xFF.txt"), "B"));
+    const QString listed = Value(u"ファイル一覧（「*.txt」）"_s);
+    EXPECT_EQ(listed, FileNameText("bad\xFF.txt"));
+    kvs.AssignVariable(u"名前"_s, listed);
+    EXPECT_EQ(Value(u"開け（名前）"_s), u"B"_s);
+    EXPECT_EQ(Value(u"ファイルサイズ（名前）"_s), u"1"_s);
+    kvs.RunComnd(u"名前を「copy.txt」にすぐコピー"_s);
+    kvs.RunComnd(u"名前をすぐ削除"_s);
+    EXPECT_EQ(Snapshot(work), QStringList{u"copy.txt=B"_s});
+    EXPECT_TRUE(desktop.boxes.isEmpty()) << desktop.boxes.join(u'|').toStdString();
+}
+
+// A tree deeper than a path can name is listed and backed up as far as it can be, and the
+// rest is reported, not passed over in silence.
+TEST_F(FileVerbs, TreesDeeperThanAPathAreReported) {
+    const QByteArray name(200, 'd');
+    int fd = ::open(work.toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::mkdirat(fd, "deep", 0755), 0);
+    int at = ::openat(fd, "deep", O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    for (int depth = 0; depth < 30; ++depth) {
+        ASSERT_EQ(::mkdirat(at, name.constData(), 0755), 0);
+        const int next = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(at);
+        ASSERT_GE(next, 0);
+        at = next;
+    }
+    const int file = ::openat(at, "bottom.txt", O_WRONLY | O_CREAT, 0644);
+    ::close(file);
+    ::close(at);
+    MakeTree(work, {u"deep/top.txt=T"_s});
+    EXPECT_EQ(Value(u"全ファイル一覧（「deep」）"_s), u"top.txt"_s);
+    Run(u"「deep」を「bak」にバックアップ"_s);
+    EXPECT_EQ(ReadAll(work + u"/bak/top.txt"_s), QByteArray("T"));
+    ASSERT_EQ(desktop.boxes.size(), 2);
+    for (const QString& box : desktop.boxes)
+        EXPECT_TRUE(box.contains(u"フォルダの階層が深すぎます"_s)) << box.toStdString();
+    // A path this long is more than the test's own cleaning can take.
+    std::filesystem::current_path("/");
+    QProcess::execute(u"rm"_s, {u"-rf"_s, work + u"/deep"_s});
+    std::filesystem::current_path(work.toStdString());
 }
 
 TEST_F(FileVerbs, AppendAtTheEndOrAfterALine) {

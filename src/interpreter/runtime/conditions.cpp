@@ -3,12 +3,12 @@
 #include "runtime/kvs.h"
 #include "runtime/loader.h"
 #include "text/brackets.h"
+#include "text/file_io.h"
 #include "text/numerics.h"
 #include "text/regex_engine.h"
 #include "text/text_codec.h"
 #include "text/text_width.h"
 
-#include <QFileInfo>
 #include <cmath>
 
 namespace kvs {
@@ -195,14 +195,13 @@ bool Kvs::EvaluateComparison(const QString& leftValue, const QString& rightText,
         }
         return left == low || left == high;
     case kExists:
-        return QFileInfo::exists(ScriptPath(left)) && !left.isEmpty();
+        return KindOf(ScriptPath(left)) != EntryKind::Missing;
     case kFile:
-        return !left.isEmpty() && QFileInfo(ScriptPath(left)).isFile();
+        return KindOf(ScriptPath(left)) == EntryKind::File;
     case kFolder: {
         QString path = left;
         if (path.endsWith(u'\\') || (path.size() > 1 && path.endsWith(u'/'))) path.chop(1);
-        const QFileInfo info(ScriptPath(path));
-        return !path.isEmpty() && info.isDir();
+        return KindOf(ScriptPath(path)) == EntryKind::Folder;
     }
     case kUpper:
         return !left.isEmpty() && !num::IsNumeric(left) && left == left.toUpper() &&

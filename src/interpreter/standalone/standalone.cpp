@@ -249,6 +249,10 @@ QString NotWrittenMessage(const QString& target) {
 constexpr qint64 kCopyPiece = 64 * 1024;
 
 // Copies count bytes; false when the source ends early or the target fails.
+// Files are written unbuffered, so that every failed write is seen where it happens (and a
+// save file that saw one is never committed), not lost in a flush whose result goes unheard.
+constexpr QIODevice::OpenMode kCheckedWrite = QIODevice::WriteOnly | QIODevice::Unbuffered;
+
 bool CopyBytes(QIODevice& from, QIODevice& to, quint64 count) {
     QByteArray buffer(qsizetype(std::min<quint64>(count, kCopyPiece)), Qt::Uninitialized);
     while (count > 0) {
@@ -352,14 +356,13 @@ std::optional<QString> ExtractAttachedFiles(const QString& programPath, QString*
             // old one loaded is not disturbed.
             if (!QFileInfo::exists(target)) extracted.Files.append(target);
             QSaveFile out(target);
-            written =
-                out.open(QIODevice::WriteOnly) && CopyBytes(file, out, entry.Size) && out.commit();
+            written = out.open(kCheckedWrite) && CopyBytes(file, out, entry.Size) && out.commit();
         } else {
             if (QFileInfo::exists(target)) QFile::remove(target);
             extracted.Files.append(target);
             QFile out(target);
-            written = out.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
-                      CopyBytes(file, out, entry.Size);
+            written =
+                out.open(kCheckedWrite | QIODevice::NewOnly) && CopyBytes(file, out, entry.Size);
             if (!written) out.remove();
         }
         if (!written)
@@ -491,7 +494,7 @@ bool PackExecutable(const QString& interpreterPath, const QString& scriptPath,
     if (!image.open(QIODevice::ReadOnly))
         return fail(u"\"%1\" cannot be read"_s.arg(interpreterPath));
     QSaveFile out(outputPath);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(kCheckedWrite))
         return fail(u"\"%1\" cannot be written: %2"_s.arg(outputPath, out.errorString()));
     if (!CopyBytes(image, out, imageEnd))
         return fail(u"\"%1\" cannot be read"_s.arg(interpreterPath));

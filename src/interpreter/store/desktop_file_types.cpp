@@ -1,14 +1,16 @@
 #include "store/desktop_file_types.h"
 
 #include "store/ini_file.h"
+#include "text/file_io.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
+
+#include <cerrno>
 
 namespace kvs {
 
@@ -74,8 +76,7 @@ QString ExecWord(const QString& word) {
 
 bool WriteBytes(const QString& path, const QByteArray& bytes) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return !ReplaceFile(path, bytes);
 }
 
 // Runs a cache tool of the desktop on a folder, quietly; a missing tool is no failure.
@@ -92,15 +93,12 @@ void RunTool(const QString& tool, const QString& folder) {
 
 bool EditMimeApps(QStringView mime, const QString& entry) {
     const QString path = MimeAppsPath();
-    QString text;
-    QFile file(path);
-    if (entry.isEmpty() && !file.exists()) return true;
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) return false;
-        text = QString::fromUtf8(file.readAll());
-        file.close();
-    }
-    IniDocument document(text, u"\n");
+    int error = 0;
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, &error);
+    if (!bytes && error != ENOENT) return false;
+    if (!bytes && entry.isEmpty()) return true;
+    IniDocument document =
+        IniDocument::FromBytes(bytes.value_or(QByteArray()), IniEncoding::Utf8, u"\n");
     if (entry.isEmpty()) {
         document.RemoveKey(u"Default Applications", mime);
         document.RemoveKey(u"Added Associations", mime);

@@ -1,9 +1,9 @@
 #include "store/ini_file.h"
 
+#include "text/file_io.h"
 #include "text/text_codec.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <cerrno>
 
 namespace kvs {
 namespace {
@@ -35,17 +35,28 @@ QString ReadValue(QStringView rest) {
     return rest.toString();
 }
 
-std::optional<IniDocument> LoadFile(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) return IniDocument();
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return IniDocument(DecodeCp932(file.readAll()));
+QString Decode(QByteArrayView bytes, IniEncoding encoding) {
+    return encoding == IniEncoding::Cp932 ? DecodeCp932(bytes) : QString::fromUtf8(bytes);
 }
 
-bool SaveFile(const QString& path, const IniDocument& document) {
-    const QByteArray bytes = EncodeCp932(document.Text());
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+QByteArray Encode(QStringView text, IniEncoding encoding) {
+    return encoding == IniEncoding::Cp932 ? EncodeCp932(text) : text.toUtf8();
+}
+
+// A missing file is an empty document; nothing (with the cause) when the file cannot be read.
+std::optional<IniDocument> LoadFile(const QString& path, int* error) {
+    int code = 0;
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, &code);
+    if (bytes) return IniDocument::FromBytes(*bytes, IniEncoding::Cp932);
+    if (code == ENOENT) return IniDocument();
+    if (error) *error = code;
+    return std::nullopt;
+}
+
+bool SaveFile(const QString& path, const IniDocument& document, int* error) {
+    const std::optional<int> failed = ReplaceFile(path, document.Bytes());
+    if (failed && error) *error = *failed;
+    return !failed;
 }
 
 bool FitsCodePage(QStringView text) {
@@ -68,6 +79,32 @@ bool IsValidIniKey(QStringView key) {
 
 bool IsValidIniValue(QStringView value) {
     return !HasLineBreak(value);
+}
+
+IniDocument IniDocument::FromBytes(QByteArrayView bytes, IniEncoding encoding,
+                                   QStringView newline) {
+    // In both encodings no byte of a character is CR or LF: the lines are cut as bytes.
+    IniDocument document(QString(), newline);
+    document.encoding_ = encoding;
+    bool endSeen = false;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype lf = bytes.indexOf('\n', start);
+        Line line;
+        qsizetype textEnd = lf < 0 ? bytes.size() : lf;
+        if (lf >= 0) {
+            const bool crlf = lf > start && bytes[lf - 1] == '\r';
+            if (crlf) --textEnd;
+            line.end = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+            if (!endSeen) document.newline_ = line.end;
+            endSeen = true;
+        }
+        line.raw = bytes.sliced(start, textEnd - start).toByteArray();
+        line.text = Decode(line.raw, encoding);
+        document.lines_.push_back(std::move(line));
+        start = lf < 0 ? bytes.size() : lf + 1;
+    }
+    return document;
 }
 
 IniDocument::IniDocument(const QString& text, QStringView newline) : newline_(newline.toString()) {
@@ -155,6 +192,7 @@ void IniDocument::SetValue(QStringView section, QStringView key, QStringView val
         while (keep < text.size() && (text[keep] == u' ' || text[keep] == u'\t'))
             ++keep;
         text = text.left(keep) + value.toString();
+        lines_[size_t(at)].raw.clear();
         return;
     }
     // After the section's last line that is not blank.
@@ -190,36 +228,50 @@ QString IniDocument::Text() const {
     return text;
 }
 
+QByteArray IniDocument::Bytes() const {
+    QByteArray bytes;
+    for (const Line& line : lines_) {
+        // An empty line has no bytes to keep: its text is encoded, which gives none.
+        bytes += line.raw.isEmpty() ? Encode(line.text, encoding_) : line.raw;
+        bytes += line.end.toLatin1();
+    }
+    return bytes;
+}
+
 std::optional<QString> ReadIniValue(const QString& path, QStringView section, QStringView key) {
-    const std::optional<IniDocument> document = LoadFile(path);
+    const std::optional<IniDocument> document = LoadFile(path, nullptr);
     if (!document) return std::nullopt;
     return document->Value(section, key);
 }
 
-bool WriteIniValue(const QString& path, QStringView section, QStringView key, QStringView value) {
+bool WriteIniValue(const QString& path, QStringView section, QStringView key, QStringView value,
+                   int* error) {
+    if (error) *error = 0;
     if (path.isEmpty() || !IsValidIniSection(section) || !IsValidIniKey(key) ||
         !IsValidIniValue(value) || !FitsCodePage(section) || !FitsCodePage(key) ||
         !FitsCodePage(value))
         return false;
-    std::optional<IniDocument> document = LoadFile(path);
+    std::optional<IniDocument> document = LoadFile(path, error);
     if (!document) return false;
     if (document->Value(section, key) == value.toString()) return true;
     document->SetValue(section, key, value);
-    return SaveFile(path, *document);
+    return SaveFile(path, *document, error);
 }
 
-bool RemoveIniKey(const QString& path, QStringView section, QStringView key) {
+bool RemoveIniKey(const QString& path, QStringView section, QStringView key, int* error) {
+    if (error) *error = 0;
     if (path.isEmpty()) return false;
-    std::optional<IniDocument> document = LoadFile(path);
+    std::optional<IniDocument> document = LoadFile(path, error);
     if (!document) return false;
-    return !document->RemoveKey(section, key) || SaveFile(path, *document);
+    return !document->RemoveKey(section, key) || SaveFile(path, *document, error);
 }
 
-bool RemoveIniSection(const QString& path, QStringView section) {
+bool RemoveIniSection(const QString& path, QStringView section, int* error) {
+    if (error) *error = 0;
     if (path.isEmpty()) return false;
-    std::optional<IniDocument> document = LoadFile(path);
+    std::optional<IniDocument> document = LoadFile(path, error);
     if (!document) return false;
-    return !document->RemoveSection(section) || SaveFile(path, *document);
+    return !document->RemoveSection(section) || SaveFile(path, *document, error);
 }
 
 } // namespace kvs

@@ -1,16 +1,17 @@
 #include "text/file_paths.h"
 
+#include "text/file_io.h"
 #include "text/numerics.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -24,7 +25,11 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path FsPath(const QString& path) {
-    return fs::path(path.toStdString());
+    return fs::path(FileNameBytes(path).toStdString());
+}
+
+QString NameText(const fs::path& path) {
+    return FileNameText(path.filename().native());
 }
 
 bool IsSeparator(QChar c) {
@@ -150,12 +155,14 @@ PathPattern SplitPattern(const QString& pattern) {
     return out;
 }
 
-QStringList MatchingNames(const QString& folder, const QStringList& patterns, EntryKinds kinds,
-                          bool withHidden) {
+namespace {
+
+// The names as above; the error number when the folder could not be read (whole).
+QStringList ListFolder(const QString& folder, const QStringList& patterns, EntryKinds kinds,
+                       bool withHidden, std::error_code& ec) {
     QStringList names;
-    std::error_code ec;
     for (fs::directory_iterator it(FsPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        const QString name = QString::fromStdString(it->path().filename().string());
+        const QString name = NameText(it->path());
         if (!withHidden && name.startsWith(u'.')) continue;
         std::error_code typeError;
         const bool isFolder = it->is_directory(typeError); // a link to a folder lists as one
@@ -172,21 +179,38 @@ QStringList MatchingNames(const QString& folder, const QStringList& patterns, En
     return names;
 }
 
-QStringList MatchingPathsBelow(const QString& folder, const QStringList& patterns,
-                               EntryKinds kinds) {
+} // namespace
+
+QStringList MatchingNames(const QString& folder, const QStringList& patterns, EntryKinds kinds,
+                          bool withHidden) {
+    std::error_code ec;
+    return ListFolder(folder, patterns, kinds, withHidden, ec);
+}
+
+QStringList MatchingPathsBelow(const QString& folder, const QStringList& patterns, EntryKinds kinds,
+                               ListingFailure* failure) {
     QStringList out;
-    // Depth first, each folder's own entries before its subfolders', in name order.
-    auto visit = [&](auto&& self, const QString& relative) -> void {
+    // Depth first, each folder's own entries before its subfolders', in name order: the
+    // subfolders wait on a stack, the first on top.
+    QStringList waiting{QString()};
+    while (!waiting.isEmpty()) {
+        const QString relative = waiting.takeLast();
         const QString here = WithTrailingSlash(folder) + relative;
-        for (const QString& name : MatchingNames(here, patterns, kinds, false))
+        std::error_code ec;
+        for (const QString& name : ListFolder(here, patterns, kinds, false, ec))
             out.append(relative + name);
-        for (const QString& sub : MatchingNames(here, {u"*"_s}, EntryKinds::Folders, false)) {
-            std::error_code ec;
-            if (fs::is_symlink(FsPath(here + sub), ec)) continue;
-            self(self, relative + sub + u'/');
+        const QStringList subs = ListFolder(here, {u"*"_s}, EntryKinds::Folders, false, ec);
+        if (ec && failure && failure->code == 0) {
+            // A folder deeper than a path can name is what the system calls a name too long.
+            failure->folder = here;
+            failure->code = ec.value() == ENAMETOOLONG ? kErrorTooDeep : ec.value();
         }
-    };
-    visit(visit, QString());
+        for (qsizetype i = subs.size() - 1; i >= 0; --i) {
+            std::error_code linkError;
+            if (fs::is_symlink(FsPath(here + subs[i]), linkError)) continue;
+            waiting.append(relative + subs[i] + u'/');
+        }
+    }
     return out;
 }
 
@@ -210,8 +234,8 @@ std::optional<int> FileAttributes(const QString& nativePath) {
     constexpr fs::perms writeBits =
         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     if ((status.permissions() & writeBits) == fs::perms::none) bits |= kAttributeReadOnly;
-    QString name = QString::fromStdString(path.filename().string());
-    if (name.isEmpty()) name = QString::fromStdString(path.parent_path().filename().string());
+    QString name = NameText(path);
+    if (name.isEmpty()) name = NameText(path.parent_path());
     if (name.startsWith(u'.') && name != u"." && name != u"..") bits |= kAttributeHidden;
     if (fs::is_directory(fs::status(path, ec))) bits |= kAttributeFolder;
     return bits;
@@ -234,7 +258,7 @@ std::optional<QString> SetFileAttributes(const QString& nativePath, int bits) {
         fs::permissions(FsPath(nativePath), writeBits, fs::perm_options::remove, ec);
     else if (*now & kAttributeReadOnly)
         fs::permissions(FsPath(nativePath), fs::perms::owner_write, fs::perm_options::add, ec);
-    if (ec) return QString::fromStdString(ec.message());
+    if (ec) return FileErrorText(ec.value());
     return std::nullopt;
 }
 
@@ -407,24 +431,24 @@ std::optional<QString> WriteShortcut(const QString& entryPath, const Shortcut& s
     }
     if (!shortcut.icon.isEmpty())
         text += u"Icon="_s + EscapeEntryValue(AbsolutePath(shortcut.icon)) + u'\n';
-    QSaveFile file(entryPath);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
+    if (const std::optional<int> error = ReplaceFile(entryPath, text.toUtf8()))
+        return FileErrorText(*error);
     // Launchers start only entries that may be executed.
-    QFile::setPermissions(entryPath, QFile::permissions(entryPath) | QFile::ExeOwner);
+    std::error_code ec;
+    fs::permissions(FsPath(entryPath), fs::perms::owner_exec, fs::perm_options::add, ec);
     return std::nullopt;
 }
 
 std::optional<QString> ReadShortcutTarget(const QString& entryPath, QString* error) {
-    QFile file(entryPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = entryPath + u": "_s + file.errorString();
+    int code = 0;
+    const std::optional<QByteArray> bytes = ReadRegularFile(entryPath, &code);
+    if (!bytes) {
+        *error = entryPath + u": "_s + FileErrorText(code);
         return std::nullopt;
     }
     bool inEntry = false;
     QString type, exec, url;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
+    for (const QByteArray& raw : bytes->split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(u'[')) {
             inEntry = line == u"[Desktop Entry]";

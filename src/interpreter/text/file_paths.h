@@ -61,9 +61,14 @@ QStringList MatchingNames(const QString& folder, const QStringList& patterns, En
                           bool withHidden);
 // The same in the folder and all its subfolders (never through symbolic links), as paths
 // relative to the folder: a folder's own entries first, then each subfolder's in turn. Names
-// beginning with "." are skipped, and so are the subfolders they name.
-QStringList MatchingPathsBelow(const QString& folder, const QStringList& patterns,
-                               EntryKinds kinds);
+// beginning with "." are skipped, and so are the subfolders they name. The first folder
+// that could not be read is told in `failure` (its code stays 0 when all could).
+struct ListingFailure {
+    QString folder;
+    int code = 0; // an error number of text/file_io.h
+};
+QStringList MatchingPathsBelow(const QString& folder, const QStringList& patterns, EntryKinds kinds,
+                               ListingFailure* failure = nullptr);
 
 // ---- Attributes (the old file system's bits)
 

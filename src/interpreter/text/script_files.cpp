@@ -2,6 +2,7 @@
 // format ".kvx" that standalone programs carry their script in.
 #include "text/script_files.h"
 
+#include "text/file_io.h"
 #include "text/file_paths.h"
 #include "text/text_codec.h"
 
@@ -20,9 +21,8 @@ QString ScriptPath(const QString& path) {
 }
 
 std::optional<QByteArray> ReadScriptBytes(const QString& path) {
-    QFile file(ScriptPath(path));
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return file.readAll();
+    int error = 0;
+    return ReadRegularFile(ScriptPath(path), &error);
 }
 
 std::optional<QString> ReadTextFile(const QString& path) {
