@@ -36,6 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const QString kCrLf = u"\r\n"_s;
+const QString kInsideSource = u"コピー先または移動先が元のフォルダの中にあります"_s;
 
 fs::path FsPath(const QString& path) {
     return fs::path(FileNameBytes(path).toStdString());
@@ -60,7 +61,7 @@ bool IsFolder(const QString& path) {
 
 // Reports a failed change of the file system with the system's description.
 void ReportFailure(Kvs& kvs, const QString& path, const QString& description) {
-    kvs.ReportError(msg::kUnknownError, kIconError, u"「"_s + path + u"」 "_s + description);
+    kvs.ReportError(msg::kSystemCause, kIconError, u"「"_s + path + u"」 "_s + description);
 }
 
 QString Describe(const std::error_code& ec) {
@@ -135,7 +136,7 @@ bool IsWithin(const QString& inner, const QString& outer) {
 }
 
 std::optional<QString> CopyTo(const QString& from, const QString& to, QStringList& skipped) {
-    if (IsWithin(to, from)) return u"the destination lies inside the source"_s;
+    if (IsWithin(to, from)) return kInsideSource;
     return CopyEntry(FsPath(from), FsPath(to), skipped);
 }
 
@@ -163,7 +164,7 @@ std::optional<QString> RemoveCopied(const fs::path& path, const QStringList& ski
 // Renames in place; across file systems copies, then removes the source once the copy is
 // complete (a failed copy leaves the source as it was and removes what it made).
 std::optional<QString> MoveTo(const QString& from, const QString& to, QStringList& skipped) {
-    if (IsWithin(to, from)) return u"the destination lies inside the source"_s;
+    if (IsWithin(to, from)) return kInsideSource;
     std::error_code ec;
     fs::rename(FsPath(from), FsPath(to), ec);
     if (!ec) return std::nullopt;
@@ -340,13 +341,13 @@ void RunFileOperation(LineRecord& line, Kvs& kvs, Operation operation) {
         const QString target = TargetOf(entry, destination, into);
         std::error_code ec;
         if (EntryExists(target) && fs::equivalent(FsPath(entry), FsPath(target), ec)) {
-            ReportFailure(kvs, entry, u"the source and the destination are the same"_s);
+            ReportFailure(kvs, entry, u"元と先が同じです"_s);
             return;
         }
         if (!MayReplace(kvs, soon, target)) continue;
         // A folder replaces nothing: its entries join those of a folder already there.
         if (EntryExists(target) && !IsFolder(target) && IsFolder(entry)) {
-            ReportFailure(kvs, target, u"a file of that name is in the way"_s);
+            ReportFailure(kvs, target, FileErrorText(EEXIST));
             return;
         }
         const std::optional<QString> error = operation == Operation::Copy
@@ -384,6 +385,30 @@ std::optional<QString> WritablePath(Kvs& kvs, const QString& pathText) {
 bool Saved(Kvs& kvs, const std::optional<int>& error) {
     if (error) kvs.ReportError(msg::kFileNotSaved, kIconError, FileErrorText(*error));
     return !error;
+}
+
+// The text in the system code page; nothing when the code page cannot hold it, reported as
+// a save that failed, with the first character it lacks and the way out (UTF-8).
+std::optional<QByteArray> SystemCodePageBytes(Kvs& kvs, QStringView text) {
+    const qsizetype at = FirstCharacterCp932Lacks(text);
+    if (at < 0) return EncodeCp932(text);
+    const qsizetype length = text[at].isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+    kvs.ReportFilledError(msg::kFileNotSaved, kIconError,
+                          {msg::Filled(msg::kTextNotInCodePage, {text.sliced(at, length)})});
+    return std::nullopt;
+}
+
+// Text added to a file is written as the file is: in UTF-8 when it is UTF-8 already, else
+// in the system code page.
+std::optional<QByteArray> AddedBytes(Kvs& kvs, QStringView text, bool utf8) {
+    if (utf8) return text.toUtf8();
+    return SystemCodePageBytes(kvs, text);
+}
+
+bool FileStartsAsUtf8(const QString& path) {
+    int error = 0;
+    const std::unique_ptr<QFile> file = OpenRegularFile(path, &error);
+    return file && StartsAsUtf8(file->read(64 * 1024));
 }
 
 // Writes the bytes whole or not at all; false (reported) when it failed.
@@ -429,17 +454,29 @@ QString TableAsCsv(const QString& table) {
     return lines.join(kCrLf);
 }
 
-// The bytes cut into lines at CR LF, as a line reader cuts them: nothing for no bytes, and
-// no empty line after a last line break. (In the system code page no byte of a character
-// is CR or LF, so bytes cut where the text would be cut.)
-QList<QByteArray> LinesOfBytes(QByteArrayView bytes) {
-    QList<QByteArray> lines;
-    if (bytes.isEmpty()) return lines;
-    if (bytes.endsWith("\r\n")) bytes.chop(2);
+// A line of a file with its own line end: CR LF, a bare LF, or none after the last line.
+struct ByteLine {
+    QByteArray text;
+    QByteArray end;
+};
+
+// The bytes cut into lines as a line reader cuts them: nothing for no bytes, and no empty
+// line after a last line break. (In UTF-8 and in the system code page no byte of a
+// character is CR or LF, so bytes are cut where the text would be.)
+QList<ByteLine> LinesOfBytes(QByteArrayView bytes) {
+    QList<ByteLine> lines;
     qsizetype start = 0;
-    for (qsizetype at; (at = bytes.indexOf("\r\n", start)) >= 0; start = at + 2)
-        lines.append(bytes.sliced(start, at - start).toByteArray());
-    lines.append(bytes.sliced(start).toByteArray());
+    while (start < bytes.size()) {
+        const qsizetype lf = bytes.indexOf('\n', start);
+        if (lf < 0) {
+            lines.append({bytes.sliced(start).toByteArray(), QByteArray()});
+            break;
+        }
+        const bool crlf = lf > start && bytes[lf - 1] == '\r';
+        const qsizetype end = crlf ? lf - 1 : lf;
+        lines.append({bytes.sliced(start, end - start).toByteArray(), crlf ? "\r\n" : "\n"});
+        start = lf + 1;
+    }
     return lines;
 }
 
@@ -578,7 +615,7 @@ bool CreateShortcut(LineRecord& line, Kvs& kvs) {
     }
     const QString entry = AbsolutePath(ShortcutFilePath(linkPath));
     if (const std::optional<QString> error = WriteShortcut(entry, shortcut))
-        kvs.ReportError(msg::kUnknownError, kIconError, *error);
+        kvs.ReportError(msg::kSystemCause, kIconError, *error);
     return true;
 }
 
@@ -601,7 +638,9 @@ void CmdSave(LineRecord& line, RunContext& ctx) {
     QByteArray bytes;
     const QString name = ToFullWidth(encoding.toUpper());
     if (encoding.isEmpty()) {
-        bytes = EncodeCp932(content);
+        const std::optional<QByteArray> text = SystemCodePageBytes(kvs, content);
+        if (!text) return;
+        bytes = *text;
     } else if (name == u"ＥＵＣ") {
         bytes = EncodeTextAs(content, kEncodingEuc);
     } else if (name == u"ＪＩＳ") {
@@ -635,16 +674,13 @@ void CmdAppendSave(LineRecord& line, RunContext& ctx) {
     const bool binary = mode == u"バイナリ";
     const bool noBreak = mode == u"改行しない";
     if (!position.contains(u"行目")) {
-        QByteArray added;
-        if (binary) {
-            const std::optional<QByteArray> list = CheckedByteList(kvs, content);
-            if (!list) return;
-            added = *list;
-        } else {
-            added = EncodeCp932(noBreak ? content : content + kCrLf);
-        }
-        if (const std::optional<QString> writable = WritablePath(kvs, pathText))
-            Saved(kvs, AppendToFile(*writable, added));
+        const std::optional<QString> writable = WritablePath(kvs, pathText);
+        if (!writable) return;
+        const std::optional<QByteArray> added =
+            binary
+                ? CheckedByteList(kvs, content)
+                : AddedBytes(kvs, noBreak ? content : content + kCrLf, FileStartsAsUtf8(*writable));
+        if (added) Saved(kvs, AppendToFile(*writable, *added));
         return;
     }
     const QString numberText = position.left(position.indexOf(u"行目")).trimmed();
@@ -666,17 +702,24 @@ void CmdAppendSave(LineRecord& line, RunContext& ctx) {
         return;
     }
     if (!kvs.CheckTextLength(old->size())) return;
-    QList<QByteArray> lines = LinesOfBytes(*old);
-    const QByteArray added = EncodeCp932(content);
-    const QByteArray separator = noBreak ? QByteArray() : QByteArray("\r\n");
+    QList<ByteLine> lines = LinesOfBytes(*old);
+    const std::optional<QByteArray> added = AddedBytes(kvs, content, StartsAsUtf8(*old));
+    if (!added) return;
+    // New line breaks are the file's own.
+    const QByteArray newline =
+        lines.isEmpty() || lines.front().end.isEmpty() ? QByteArray("\r\n") : lines.front().end;
+    const QByteArray separator = noBreak ? QByteArray() : newline;
     if (lines.isEmpty())
-        lines.append(added + separator);
+        lines.append({*added + separator, QByteArray()});
     else if (n > double(lines.size()))
-        lines.last() += "\r\n" + added;
+        lines.last().text += newline + *added;
     else
-        lines[qsizetype(n) - 1] += separator + added;
-    QByteArray bytes = lines.join("\r\n");
-    if (bytes.endsWith("\r\n")) bytes.chop(2);
+        lines[qsizetype(n) - 1].text += separator + *added;
+    // The file is written without a line break at its end.
+    QByteArray bytes;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        bytes += lines[i].text + (i + 1 < lines.size() ? lines[i].end : QByteArray());
+    if (bytes.endsWith(newline)) bytes.chop(newline.size());
     WriteWhole(kvs, pathText, bytes);
 }
 

@@ -13,7 +13,7 @@ QString Unquoted(const QString& text) {
 
 // Reports that objects cannot be made here (no display).
 void ReportNoObjects(Kvs& kvs) {
-    kvs.ReportError(msg::kNoDisplay, kIconWarning);
+    kvs.ReportNoDisplay();
 }
 
 bool StartsWithWord(const QString& text, QStringView word) {
@@ -161,7 +161,7 @@ static void SendKeys(LineRecord& line, RunContext& ctx, bool raw) {
     }
     QString error;
     if (!kvs.Objects().SendKeys(keys, target, raw, error))
-        kvs.ReportError(msg::kUnknownError, kIconInformation, error);
+        kvs.ReportError(msg::kSystemCause, kIconInformation, error);
     kvs.ProcessEvents();
 }
 

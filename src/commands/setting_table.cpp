@@ -16,7 +16,7 @@ namespace {
 // Applies a setting that acts on windows; without a display it reports that there is none.
 void ApplyWindowSetting(Kvs& kvs, WindowSetting setting, const QString& value) {
     if (!kvs.Objects().HasObjects()) {
-        kvs.ReportError(msg::kNoDisplay, kIconWarning);
+        kvs.ReportNoDisplay();
         return;
     }
     kvs.Objects().ApplySetting(setting, value);

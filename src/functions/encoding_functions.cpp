@@ -84,7 +84,10 @@ void FnOpenFile(QString& result, const QString& args, Kvs& kvs, const EntryData&
         kvs, path, kind == kEncodingSystem ? msg::kFileNotFoundUnquoted : msg::kNotFound,
         kind == kEncodingByteList ? 4 : 1);
     if (!bytes) return;
-    QString text = DecodeWithLineEnds(*bytes, kind);
+    // Without an encoding a file is read as a script is: a byte-order mark, else UTF-8 when
+    // the bytes are valid UTF-8, else the system code page.
+    QString text = kind == kEncodingSystem ? NormaliseLineEnds(DecodeScriptBytes(*bytes))
+                                           : DecodeWithLineEnds(*bytes, kind);
     if (path.endsWith(u".csv", Qt::CaseInsensitive)) text = CsvToTable(text);
     if (auto checked = Checked(kvs, std::move(text))) result = std::move(*checked);
 }
@@ -251,7 +254,7 @@ void FnHttpDownload(QString& result, const QString& args, Kvs& kvs, const EntryD
         kvs.ReportError(msg::kRequestFailed, kIconError, QString::number(response.status));
         return;
     case HttpResponse::Outcome::TransferFailed:
-        kvs.ReportError(msg::kUnknownError, kIconError, response.error);
+        kvs.ReportError(msg::kSystemCause, kIconError, response.error);
         return;
     case HttpResponse::Outcome::TooLarge:
         kvs.ReportOutOfMemory();

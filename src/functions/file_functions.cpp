@@ -176,7 +176,7 @@ void FnShortcutTarget(QString& result, const QString& args, Kvs& kvs, const Entr
     if (const std::optional<QString> target = ReadShortcutTarget(entry, &error))
         result = *target;
     else
-        kvs.ReportError(msg::kUnknownError, kIconError, error);
+        kvs.ReportError(msg::kSystemCause, kIconError, error);
 }
 
 template <SystemFolder Which>

@@ -173,6 +173,12 @@ constexpr MessageRow kRows[] = {
     {kByteListInvalid, 90, u"バイナリ配列が正しくありません。\\nバイナリ配列は10進数で指定してください。"},
     {kAttributeToGet, 0, u"取得したい属性を指定して下さい"},
     {kConfirmReplace, 0, u"「%1」は、すでにあります。置き換えますか？"},
+    {kSystemCause, 999, u"%1"},
+    {kTextNotInCodePage, 0,
+     u"「%1」はShift_JIS（CP932）で書けない文字です。\\n"
+     u"UTF-8で書くには、「ＵＴＦ８で保存」のように文字コードを指定してください。"},
+    {kNoDisplayHint, 0,
+     u"画面のない環境でウィンドウを使うには、QT_QPA_PLATFORM=offscreen を設定してください。"},
 };
 // clang-format on
 

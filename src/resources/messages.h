@@ -164,6 +164,9 @@ enum class Id : quint16 {
     kByteListInvalid,     // 90
     kAttributeToGet,      // 0
     kConfirmReplace,      // a question: %1 the file
+    kSystemCause,         // 999: %1 what failed and the cause the system gave
+    kTextNotInCodePage,   // a reason, reported with kFileNotSaved: %1 the character
+    kNoDisplayHint,       // a line added to kNoDisplay
     kCount
 };
 using enum Id;

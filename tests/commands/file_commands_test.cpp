@@ -152,7 +152,11 @@ TEST_F(FileVerbs, OperationsChangeTheTreeAsTheyShould) {
           u"out/d/"_s, u"out/d/l@../a.txt"_s, u"out/d/x=X"_s},
          {},
          {}},
-        {u"「d」を「d\\in」にすぐコピー"_s, {u"d/x=X"_s}, {u"d/"_s, u"d/x=X"_s}, {}, u"inside"_s},
+        {u"「d」を「d\\in」にすぐコピー"_s,
+         {u"d/x=X"_s},
+         {u"d/"_s, u"d/x=X"_s},
+         {},
+         u"元のフォルダの中にあります"_s},
         {u"「a.txt」を「sub」に移動"_s,
          {u"a.txt=A"_s, u"sub/"_s},
          {u"sub/"_s, u"sub/a.txt=A"_s},
@@ -494,6 +498,51 @@ TEST_F(FileVerbs, RewritesKeepTheBytesOfUnchangedLines) {
     EXPECT_TRUE(desktop.boxes.isEmpty()) << desktop.boxes.join(u'|').toStdString();
 }
 
+// A text the system code page cannot hold is refused, not saved with "?" in its place: the
+// message names the way out, and the file stays. Text added to a UTF-8 file is UTF-8.
+TEST_F(FileVerbs, SavesNeverLoseCharacters) {
+    struct Case {
+        QString statement;
+        QByteArray before;
+        QByteArray after;
+        bool refused;
+    };
+    const Case cases[] = {
+        {u"「a😀b」を「f.txt」に保存"_s, "old", "old", true},
+        {u"「한글」を「f.txt」に保存"_s, "old", "old", true},
+        {u"「😀」を「f.txt」に追加保存"_s, "old", "old", true},
+        {u"「😀」を「f.txt」の1行目に追加保存"_s, "old", "old", true},
+        {u"「a😀b」を「f.txt」にＵＴＦ８で保存"_s, "old",
+         "a\xF0\x9F\x98\x80"
+         "b",
+         false},
+        {u"「漢」を「f.txt」に保存"_s, "old", "\x8A\xBF", false},
+        // Added to a UTF-8 file, in UTF-8; to a file of the code page (or plain ASCII), in it.
+        {u"「😀」を「f.txt」に追加保存"_s, "\xC3\xBC\n", "\xC3\xBC\n\xF0\x9F\x98\x80\r\n", false},
+        {u"「漢」を「f.txt」に追加保存"_s, "\x82\xA0\r\n", "\x82\xA0\r\n\x8A\xBF\r\n", false},
+        {u"「😀」を「f.txt」の1行目に追加保存"_s, "\xE4\xB8\x80\n\xE4\xBA\x8C",
+         "\xE4\xB8\x80\n\xF0\x9F\x98\x80\n\xE4\xBA\x8C", false},
+        // A Linux file keeps its line feeds.
+        {u"「漢」を「f.txt」の1行目に追加保存"_s, "a\nb\n", "a\n\x8A\xBF\nb", false},
+        {u"「X」を「f.txt」の5行目に追加保存"_s, "a\nb\n", "a\nb\nX", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement.toStdString());
+        ASSERT_TRUE(WriteAll(work + u"/f.txt"_s, c.before));
+        desktop.boxes.clear();
+        Run(c.statement);
+        EXPECT_EQ(ReadAll(work + u"/f.txt"_s), c.after);
+        if (c.refused) {
+            ASSERT_EQ(desktop.boxes.size(), 1);
+            EXPECT_TRUE(desktop.boxes[0].startsWith(u"ファイルへ保存できません。"_s));
+            EXPECT_TRUE(desktop.boxes[0].contains(u"「ＵＴＦ８で保存」"_s))
+                << desktop.boxes[0].toStdString();
+        } else {
+            EXPECT_TRUE(desktop.boxes.isEmpty()) << desktop.boxes.join(u'|').toStdString();
+        }
+    }
+}
+
 // A name that is not UTF-8 is listed so that it can be opened, copied and deleted again.
 TEST_F(FileVerbs, NamesThatAreNotUtf8CanBeUsedAsListed) {
     ASSERT_FALSE(ReplaceFile(work + u'/' + FileNameText("bad\xFF.txt"), "B"));
@@ -606,17 +655,24 @@ TEST_F(FileVerbs, AttributesMapToWriteBitsAndLeadingDots) {
     EXPECT_EQ(Value(u"ファイル属性（「a.txt」,「読み取り専用」）"_s), u"0"_s);
     EXPECT_TRUE(desktop.boxes.isEmpty()) << desktop.boxes.join(u'|').toStdString();
 
-    // Hidden is the leading dot: never made by renaming; reported instead.
-    Run(u"「a.txt」を隠しファイルにファイル属性変更"_s);
+    // Hidden is the leading dot: never made by renaming; reported instead, after read-only
+    // was given.
+    Run(u"「a.txt」を「読み取り専用＋隠しファイル」にファイル属性変更"_s);
     EXPECT_TRUE(QFileInfo::exists(work + u"/a.txt"_s));
+    EXPECT_EQ(Value(u"ファイル属性（「a.txt」,「読み取り専用」）"_s), u"-1"_s);
+    Run(u"「.h」を0にファイル属性変更"_s);
+    EXPECT_EQ(Value(u"ファイル属性（「.h」,「読み取り専用」）"_s), u"0"_s);
     EXPECT_EQ(Value(u"ファイル属性（「a.txt」,「ぴかぴか」）"_s), u"0"_s);
     Value(u"ファイル属性（「nothing」,「隠しファイル」）"_s);
     Value(u"ファイル属性（0,「隠しファイル」）"_s);
-    ASSERT_EQ(desktop.boxes.size(), 4);
-    EXPECT_TRUE(desktop.boxes[0].contains(u"原因が不明なエラーです。"_s));
-    EXPECT_TRUE(desktop.boxes[1].contains(u"取得したい属性を指定して下さい"_s));
-    EXPECT_TRUE(desktop.boxes[2].contains(u"nothingが見つかりません。"_s));
-    EXPECT_TRUE(desktop.boxes[3].contains(u"カッコ（「 」）で"_s));
+    ASSERT_EQ(desktop.boxes.size(), 5);
+    EXPECT_TRUE(desktop.boxes[0].startsWith(u"「a.txt」 隠しファイルは名前が「.」で始まる"_s))
+        << desktop.boxes[0].toStdString();
+    EXPECT_TRUE(desktop.boxes[1].startsWith(u"「.h」 名前が「.」で始まるファイルは隠しファイル"_s))
+        << desktop.boxes[1].toStdString();
+    EXPECT_TRUE(desktop.boxes[2].contains(u"取得したい属性を指定して下さい"_s));
+    EXPECT_TRUE(desktop.boxes[3].contains(u"nothingが見つかりません。"_s));
+    EXPECT_TRUE(desktop.boxes[4].contains(u"カッコ（「 」）で"_s));
 }
 
 // Listings skip names beginning with "."; patterns ignore case and may be several.
@@ -693,7 +749,8 @@ TEST_F(FileVerbs, ShortcutsAreDesktopEntries) {
     EXPECT_TRUE(desktop.boxes.isEmpty()) << desktop.boxes.join(u'|').toStdString();
     Value(u"ショートカット取得（「doc.txt」）"_s);
     ASSERT_EQ(desktop.boxes.size(), 1);
-    EXPECT_TRUE(desktop.boxes[0].contains(u"原因が不明なエラーです。"_s));
+    EXPECT_TRUE(desktop.boxes[0].contains(u"デスクトップエントリです"_s));
+    EXPECT_FALSE(desktop.boxes[0].contains(u"原因が不明なエラーです。"_s));
 }
 
 TEST_F(FileVerbs, CopyWithoutDestinationPutsTheTextOnTheClipboard) {

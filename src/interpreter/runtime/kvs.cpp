@@ -58,6 +58,7 @@ void Kvs::Reset() {
     RunState = kRunning;
     result_.Set(QString());
     steps_ = 0;
+    noDisplayReported_ = false;
 }
 
 bool Kvs::RunFile(const QString& fileName, qint32 flag, bool preserve) {
@@ -171,6 +172,14 @@ void Kvs::RunProgramLines(qint32 programIndex) {
 
 void Kvs::ReportOutOfMemory() {
     ReportError(msg::kOutOfMemory, kIconError);
+}
+
+void Kvs::ReportNoDisplay() {
+    if (noDisplayReported_) return;
+    noDisplayReported_ = true;
+    ReportErrorText(msg::Text(msg::kNoDisplay) + QStringLiteral("\\n") +
+                        msg::Text(msg::kNoDisplayHint),
+                    msg::Number(msg::kNoDisplay), kIconWarning);
 }
 
 bool Kvs::CheckTextLength(qint64 length) {

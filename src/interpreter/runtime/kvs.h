@@ -611,6 +611,9 @@ public:
     // True when a value of that length may be made; reports error 7 otherwise.
     bool CheckTextLength(qint64 length);
     void ReportOutOfMemory();
+    // Reports that windows need a display (error 901) and how to run without one: once a
+    // run, however many statements need one.
+    void ReportNoDisplay();
     // Reports the out-of-stack-space error (28).
     void ReportStackExhausted(const QString& word = QString());
 
@@ -713,6 +716,7 @@ public:
 
 private:
     void Reset();
+    bool noDisplayReported_ = false;
     void DispatchCommand(LineRecord& line) {
         // A line whose handler is known: the handler.
         if (line.DispatchDone && line.Handler) [[likely]] {

@@ -425,17 +425,25 @@ QString UrlEncode(QByteArrayView bytes) {
 }
 
 QString NormaliseLineEnds(QString text) {
-    const qsizetype cr = text.indexOf(u'\r');
-    if (cr < 0) return text;
-    const qsizetype lf = text.indexOf(u'\n');
-    if (lf == cr + 1) return text;
-    // A carriage return already followed by its line feed keeps it: only bare ones get
-    // one, so that no line break is doubled.
+    const qsizetype n = text.size();
+    const QChar* const c = text.constData();
+    const auto bare = [&](qsizetype i) {
+        return (c[i] == u'\r' && (i + 1 == n || c[i + 1] != u'\n')) ||
+               (c[i] == u'\n' && (i == 0 || c[i - 1] != u'\r'));
+    };
+    qsizetype first = 0;
+    while (first < n && !bare(first))
+        ++first;
+    if (first == n) return text;
     QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        out.append(text[i]);
-        if (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')) out.append(u'\n');
+    out.reserve(n + n / 8);
+    out.append(QStringView(text).first(first));
+    for (qsizetype i = first; i < n; ++i) {
+        if (bare(i)) {
+            out.append(u"\r\n");
+        } else {
+            out.append(c[i]);
+        }
     }
     return out;
 }

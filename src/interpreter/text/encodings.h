@@ -73,8 +73,8 @@ QByteArray DecodeBase64(QStringView text);
 QString UrlEncode(QByteArrayView bytes);
 
 // ---- Line ends and pages
-// Bare carriage returns become CR LF unless the text's first line feed directly follows
-// its first carriage return.
+// Every line break becomes CR LF: a bare carriage return (old Mac files) and a bare line
+// feed (Linux files) alike; a CR LF pair stays as it is.
 QString NormaliseLineEnds(QString text);
 // The encoding a web page declares in its content-type meta tag: EUC-JP, ISO-2022-JP,
 // UTF-8, else the system code page.

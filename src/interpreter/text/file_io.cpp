@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstring>
 
+#include <unicode/utf8.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,33 +27,6 @@ namespace {
 void BestEffort(int) {}
 
 constexpr char16_t kEscapeBase = 0xDC00;
-
-// The length of the well-formed UTF-8 sequence at the start of the bytes (no overlong
-// forms, no surrogates, nothing above U+10FFFF); 0 when there is none.
-qsizetype Utf8SequenceLength(QByteArrayView bytes) {
-    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = at(0);
-    if (lead < 0x80) return 1;
-    qsizetype length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length || at(1) < low || at(1) > high) return 0;
-    for (qsizetype i = 2; i < length; ++i)
-        if (at(i) < 0x80 || at(i) > 0xBF) return 0;
-    return length;
-}
 
 // ---- Failures on demand
 
@@ -211,16 +186,20 @@ QByteArray FileNameBytes(QStringView name) {
 
 QString FileNameText(QByteArrayView bytes) {
     if (IsValidUtf8(bytes)) return QString::fromUtf8(bytes);
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const qsizetype n = bytes.size();
     QString text;
     qsizetype i = 0;
-    while (i < bytes.size()) {
-        const qsizetype length = Utf8SequenceLength(bytes.sliced(i));
-        if (length == 0) {
-            text += QChar(kEscapeBase + static_cast<unsigned char>(bytes[i]));
-            ++i;
+    while (i < n) {
+        const qsizetype start = i;
+        UChar32 c = 0;
+        U8_NEXT(s, i, n, c);
+        if (c >= 0) {
+            text += QString::fromUtf8(bytes.sliced(start, i - start));
         } else {
-            text += QString::fromUtf8(bytes.sliced(i, length));
-            i += length;
+            // Every byte of an ill-formed sequence is 0x80 or above: each gets its escape.
+            for (qsizetype b = start; b < i; ++b)
+                text += QChar(kEscapeBase + s[b]);
         }
     }
     return text;

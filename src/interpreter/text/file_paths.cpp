@@ -243,14 +243,8 @@ std::optional<int> FileAttributes(const QString& nativePath) {
 
 std::optional<QString> SetFileAttributes(const QString& nativePath, int bits) {
     const std::optional<int> now = FileAttributes(nativePath);
-    if (!now) return u"No such file or directory"_s;
-    if ((bits & kAttributeHidden) != (*now & kAttributeHidden))
-        return bits & kAttributeHidden
-                   ? u"hidden files are the names that begin with \".\"; rename the file to hide it"_s
-                   : u"names that begin with \".\" are always hidden; rename the file to show it"_s;
-    if (bits & kAttributeSystem) return u"there are no system files here"_s;
-    if ((bits & kAttributeFolder) != (*now & kAttributeFolder))
-        return u"a file cannot be made a folder, nor a folder a file"_s;
+    if (!now) return FileErrorText(ENOENT);
+    // Read-only is given whatever else is asked; then what cannot be given is told.
     std::error_code ec;
     constexpr fs::perms writeBits =
         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
@@ -259,6 +253,13 @@ std::optional<QString> SetFileAttributes(const QString& nativePath, int bits) {
     else if (*now & kAttributeReadOnly)
         fs::permissions(FsPath(nativePath), fs::perms::owner_write, fs::perm_options::add, ec);
     if (ec) return FileErrorText(ec.value());
+    if ((bits & kAttributeHidden) != (*now & kAttributeHidden))
+        return bits & kAttributeHidden
+                   ? u"隠しファイルは名前が「.」で始まるファイルです。隠すには名前を変えてください。"_s
+                   : u"名前が「.」で始まるファイルは隠しファイルです。表示するには名前を変えてください。"_s;
+    if (bits & kAttributeSystem) return u"システムファイルの属性は付けられません。"_s;
+    if ((bits & kAttributeFolder) != (*now & kAttributeFolder))
+        return u"ファイルをフォルダに、フォルダをファイルにはできません。"_s;
     return std::nullopt;
 }
 
@@ -410,7 +411,7 @@ QString ShortcutFilePath(const QString& linkPath) {
 
 std::optional<QString> WriteShortcut(const QString& entryPath, const Shortcut& shortcut) {
     const QString target = AbsolutePath(shortcut.target);
-    if (target.isEmpty()) return u"No such file or directory: "_s + shortcut.target;
+    if (target.isEmpty()) return FileErrorText(ENOENT) + u": "_s + shortcut.target;
     const QFileInfo info(target);
     const bool opensDocument = info.isDir() || (info.isFile() && !info.isExecutable());
     QString name = NameOfPath(entryPath);
@@ -468,7 +469,7 @@ std::optional<QString> ReadShortcutTarget(const QString& entryPath, QString* err
         return parsed.isLocalFile() ? parsed.toLocalFile() : url;
     }
     if (type == u"Application" && !exec.isEmpty()) return FirstExecArgument(exec);
-    *error = entryPath + u": not a desktop entry that starts or opens anything"_s;
+    *error = entryPath + u": 起動するものも開くものも書かれていないデスクトップエントリです"_s;
     return std::nullopt;
 }
 

@@ -85,10 +85,10 @@ std::optional<int> AttributeBits(const QString& text,
                                  const std::function<QString(const QString&)>& evaluate);
 // The bits that hold for an existing file or folder (a symbolic link is taken as itself).
 std::optional<int> FileAttributes(const QString& nativePath);
-// Gives the entry exactly the bits that can be given on this system: read-only through the
-// write permission bits. Nothing when done, else why not: hidden is the name's leading "."
-// (never changed by renaming), and no entry can be made a system file or a folder. The
-// archive bit has no meaning here and is ignored.
+// Gives the entry the bits that can be given on this system: read-only through the write
+// permission bits. Nothing when all were given, else why one was not: hidden is the name's
+// leading "." (never changed by renaming), and no entry can be made a system file or a
+// folder. The archive bit has no meaning here and is ignored.
 std::optional<QString> SetFileAttributes(const QString& nativePath, int bits);
 
 // ---- Sizes

@@ -7,6 +7,7 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -284,6 +285,13 @@ QByteArray EncodeCp932(QStringView text) {
     return out;
 }
 
+qsizetype FirstCharacterCp932Lacks(QStringView text) {
+    const Cp932Tables& t = Tables();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (t.encode[text[i].unicode()] == kNoBytes || text[i].isSurrogate()) return i;
+    return -1;
+}
+
 std::optional<QChar> Cp932Character(quint16 code) {
     const Cp932Tables& t = Tables();
     if (code <= 0xFF) return QChar(t.single[code]);
@@ -335,6 +343,23 @@ bool IsValidUtf8(QByteArrayView bytes) {
         if (c < 0) return false;
     }
     return true;
+}
+
+bool StartsAsUtf8(QByteArrayView head) {
+    if (head.startsWith(QByteArrayView("\xEF\xBB\xBF"))) return true;
+    if (std::all_of(head.begin(), head.end(), [](char b) { return uint8_t(b) < 0x80; }))
+        return false;
+    // A lead byte among the last three whose sequence runs past the end is cut off.
+    for (qsizetype back = 1; back <= 3 && back <= head.size(); ++back) {
+        const auto b = uint8_t(head[head.size() - back]);
+        if (b < 0x80) break;
+        if (b >= 0xC0) {
+            const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            if (length > back) head.chop(back);
+            break;
+        }
+    }
+    return IsValidUtf8(head);
 }
 
 QString DecodeScriptBytes(const QByteArray& bytes) {

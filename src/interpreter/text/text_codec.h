@@ -17,6 +17,8 @@ namespace kvs {
 QString DecodeCp932(QByteArrayView bytes);
 // Characters that CP932 cannot hold become "?".
 QByteArray EncodeCp932(QStringView text);
+// Where the first character that CP932 cannot hold begins; -1 when it holds them all.
+qsizetype FirstCharacterCp932Lacks(QStringView text);
 
 // Single CP932 codes: a byte (<= 0xFF) or a lead and a trail byte as lead << 8 | trail.
 // The character of a code: any single byte has one (a lead byte or an undefined byte its
@@ -36,6 +38,10 @@ std::optional<unsigned char> RawByteOf(QChar c);
 
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, <= U+10FFFF).
 bool IsValidUtf8(QByteArrayView bytes);
+// Whether the first bytes of a text file say UTF-8, as the script loader would tell: a
+// byte-order mark, or bytes beyond ASCII that are valid UTF-8 (a character cut off at the
+// end of the bytes given does not count against them). Plain ASCII says nothing.
+bool StartsAsUtf8(QByteArrayView head);
 
 // A script file's bytes as text: UTF-8 with or without BOM when valid UTF-8, UTF-16 (LE or
 // BE) when it starts with a BOM, CP932 otherwise. Line breaks are left unchanged.

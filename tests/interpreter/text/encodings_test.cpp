@@ -334,7 +334,7 @@ TEST(Encodings, UrlEncodingWritesEveryOtherByteInHex) {
         EXPECT_EQ(UrlEncode(c.bytes), QLatin1StringView(c.url)) << Hex(c.bytes);
 }
 
-TEST(Encodings, BareCarriageReturnsGetLineFeeds) {
+TEST(Encodings, EveryLineBreakBecomesCrLf) {
     struct Case {
         QString in;
         QString out;
@@ -342,9 +342,12 @@ TEST(Encodings, BareCarriageReturnsGetLineFeeds) {
     const Case cases[] = {
         {u"a\rb\r"_s, u"a\r\nb\r\n"_s},
         {u"a\r\nb\r\n"_s, u"a\r\nb\r\n"_s},
-        {u"a\nb\n"_s, u"a\nb\n"_s},
-        // The first line break is a bare CR: CR LF pairs later on are not doubled.
-        {u"a\rb\r\nc"_s, u"a\r\nb\r\nc"_s},
+        {u"a\nb\n"_s, u"a\r\nb\r\n"_s},
+        {u"\n\n"_s, u"\r\n\r\n"_s},
+        // Mixed: CR LF pairs are never doubled, whatever comes first.
+        {u"a\rb\r\nc\nd"_s, u"a\r\nb\r\nc\r\nd"_s},
+        {u"a\r\nb\rc\n\rd"_s, u"a\r\nb\r\nc\r\n\r\nd"_s},
+        {u"no breaks"_s, u"no breaks"_s},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NormaliseLineEnds(c.in), c.out);
