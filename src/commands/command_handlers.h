@@ -3,6 +3,8 @@
 
 #include "runtime/kvs.h"
 
+#include <cmath>
+
 namespace kvs {
 
 class Kvs;
@@ -18,14 +20,18 @@ QStringList Particles(std::initializer_list<const char16_t*> list);
 // The numeric value of a variable (an empty or unknown one counts as 0).
 double VariableNumber(Kvs& kvs, const QString& name, VariableLookupCache& cache);
 // Adds delta to the number of a variable (created when it does not exist); the number
-// before.
+// before. A sum too large for a number is the overflow (error 90, as a function reports it)
+// and leaves the variable as it was, as a failing step of arithmetic leaves its left operand.
 double AddToNumberSlowly(Kvs& kvs, const QString& name, double delta, VariableLookupCache& cache);
 inline double AddToNumber(Kvs& kvs, const QString& name, double delta, VariableLookupCache& cache) {
     // A variable found where it was last found, holding a number: changed in place.
     if (Variable* v = kvs.RememberedVariable(cache)) [[likely]]
         if (const auto before = v->Number()) {
-            v->SetNumber(*before + delta);
-            return *before;
+            const double after = *before + delta;
+            if (std::isfinite(after)) [[likely]] {
+                v->SetNumber(after);
+                return *before;
+            }
         }
     return AddToNumberSlowly(kvs, name, delta, cache);
 }

@@ -3,6 +3,8 @@
 #include "runtime/kvs.h"
 #include "text/numerics.h"
 
+#include <cmath>
+
 namespace kvs {
 
 QStringList Particles(std::initializer_list<const char16_t*> list) {
@@ -26,13 +28,15 @@ double VariableNumber(Kvs& kvs, const QString& name, VariableLookupCache& cache)
 }
 
 double AddToNumberSlowly(Kvs& kvs, const QString& name, double delta, VariableLookupCache& cache) {
-    if (Variable* v = kvs.FindVariable(name, cache)) {
-        const double before = NumberOf(*v);
-        v->SetNumber(before + delta);
-        return before;
-    }
-    const double before = num::ToNumber(kvs.EvaluateValue(name));
-    StoreNumber(kvs, name, before + delta, cache);
+    Variable* v = kvs.FindVariable(name, cache);
+    const double before = v ? NumberOf(*v) : num::ToNumber(kvs.EvaluateValue(name));
+    const double after = before + delta;
+    if (!std::isfinite(after))
+        kvs.ReportError(msg::kTooManyDigits, kIconWarning);
+    else if (v)
+        v->SetNumber(after);
+    else
+        StoreNumber(kvs, name, after, cache);
     return before;
 }
 

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "runtime/kvs.h"
+#include "text/numerics.h"
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -20,6 +22,26 @@ struct FunctionRow {
 inline void RegisterRows(FunctionTable& table, std::span<const FunctionRow> rows) {
     for (const FunctionRow& row : rows)
         table.RegisterEntry(row.handler, row.names, row.count, row.particles);
+}
+
+// A whole-number argument of a width: 0 for a piece that is no number; nothing, with the
+// overflow raised (or `tooLarge` reported), for a number outside the width.
+template <typename Int>
+std::optional<Int> WholeSlot(Kvs& kvs, const QString& piece,
+                             std::optional<msg::Id> tooLarge = std::nullopt) {
+    const auto value = num::ParseNumber(piece);
+    if (!value) return Int(0);
+    std::optional<Int> n;
+    if constexpr (sizeof(Int) == 2)
+        n = num::ToInt16(*value);
+    else
+        n = num::ToInt32(*value);
+    if (n) return n;
+    if (tooLarge)
+        kvs.ReportError(*tooLarge, kIconWarning);
+    else
+        kvs.OverflowRaised = true;
+    return std::nullopt;
 }
 
 // The function table in its registration order.

@@ -42,7 +42,8 @@ struct ColumnChoice {
     qint64 Reading() const { return scope == Scope::Column ? column : 0; }
 };
 
-// A column number, 0 or empty (every element) or "すべて"; a negative number is reported.
+// A column number, 0 or empty (every element) or "すべて"; a negative number is reported,
+// and so is one too large for any whole number (error 31).
 std::optional<ColumnChoice> ReadColumn(Kvs& kvs, const QString& text) {
     const QString trimmed = TrimBlanks(text);
     if (trimmed == u"すべて") return ColumnChoice{Scope::AnyInRow, 0};
@@ -51,9 +52,13 @@ std::optional<ColumnChoice> ReadColumn(Kvs& kvs, const QString& text) {
         kvs.ReportError(msg::kColumnNumberInvalid, kIconInformation);
         return std::nullopt;
     }
-    const qint64 column = Saturated(n);
-    if (column == 0) return ColumnChoice{};
-    return ColumnChoice{Scope::Column, column};
+    const auto column = num::ToInt64(n);
+    if (!column) {
+        kvs.ReportError(msg::kNumberOutOfRange, kIconWarning);
+        return std::nullopt;
+    }
+    if (*column == 0) return ColumnChoice{};
+    return ColumnChoice{Scope::Column, *column};
 }
 
 // ---- Matching an element
@@ -354,6 +359,9 @@ void FnInsert(QString& result, const QString& args, Kvs& kvs, const EntryData&) 
     if (!p.number) return ReportUnreadablePlace(kvs);
     const qint64 n = p.Index();
     if (n < 1) return ReportMissingPlace(kvs, Position{Position::Column, p.number});
+    // Every place before the new one takes a character at least: a place past the longest
+    // value is refused before anything is built.
+    if (n - 1 > Kvs::kMaxTextLength) return kvs.ReportOutOfMemory();
     const qint64 length = TotalLength(grid.rows) + inserted.size();
     switch (p.kind) {
     case Position::Row: {
@@ -578,29 +586,35 @@ void FnExtreme(QString& result, const QString& args, Kvs& kvs, const EntryData&)
 void FnDeviationScores(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const auto items = StatisticsColumn(kvs, args);
     if (!items || items->isEmpty()) return;
-    const double n = double(items->size());
-    double sum = 0;
+    // The mean and the deviation in long double, whose range holds the squares of any two
+    // numbers' difference, so that numbers near the largest give their true scores.
+    const auto n = static_cast<long double>(items->size());
+    long double sum = 0;
     for (const QString& item : *items)
         sum += num::ToNumber(item);
-    const double mean = sum / n;
-    double squares = 0;
+    const long double mean = sum / n;
+    long double squares = 0;
     for (const QString& item : *items) {
-        const double d = num::ToNumber(item) - mean;
+        const long double d = num::ToNumber(item) - mean;
         squares += d * d;
     }
-    const double deviation = std::sqrt(squares / n);
+    const long double deviation = std::sqrt(squares / n);
     QStringList scores;
     for (const QString& item : *items) {
         const auto x = num::ParseNumber(item);
-        const double z = x ? (*x - mean) / deviation : 0;
-        if (!x || deviation == 0 || !std::isfinite(z)) {
+        if (!x || deviation == 0) {
             scores.append(item);
             continue;
         }
         // The score is 50 + 10 × the standard score, the standard score taken to two
         // decimals (halves to even).
-        const double hundredths = num::RoundHalfEven(z * 100);
-        scores.append(num::NumberToText(50 + hundredths / 10));
+        const auto z = double((*x - mean) / deviation);
+        const double score = 50 + num::RoundHalfEven(z * 100) / 10;
+        if (!std::isfinite(score)) {
+            kvs.OverflowRaised = true;
+            return;
+        }
+        scores.append(num::NumberToText(score));
     }
     result = JoinAsList(scores);
 }

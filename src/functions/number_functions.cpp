@@ -32,26 +32,6 @@ double RealSlot(const QString& piece) {
     return num::ParseNumber(piece).value_or(0);
 }
 
-// A whole-number argument of a width: 0 for a piece that is no number; nothing, with the
-// overflow raised (or `tooLarge` reported), for a number outside the width.
-template <typename Int>
-std::optional<Int> WholeSlot(Kvs& kvs, const QString& piece,
-                             std::optional<msg::Id> tooLarge = std::nullopt) {
-    const auto value = num::ParseNumber(piece);
-    if (!value) return Int(0);
-    std::optional<Int> n;
-    if constexpr (sizeof(Int) == 2)
-        n = num::ToInt16(*value);
-    else
-        n = num::ToInt32(*value);
-    if (n) return n;
-    if (tooLarge)
-        kvs.ReportError(*tooLarge, kIconWarning);
-    else
-        kvs.OverflowRaised = true;
-    return std::nullopt;
-}
-
 // The whole argument text evaluated as one term, which must be numeric (error 8 if not).
 std::optional<double> WholeNumber(Kvs& kvs, const QString& args) {
     const QString value = kvs.EvaluateValue(args);

@@ -42,10 +42,14 @@ void FnPatternReplace(QString& result, const QString& args, Kvs& kvs, const Entr
     int error = 0;
     const auto regex = Regex::Compile(Piece(a, 1), {IgnoresCase(Piece(a, 3)), false}, &error);
     if (regex) {
-        if (auto replaced = regex->Replace(Piece(a, 0), Piece(a, 2), TakesAll(Piece(a, 4)), &error))
+        if (auto replaced = regex->Replace(Piece(a, 0), Piece(a, 2), TakesAll(Piece(a, 4)),
+                                           Kvs::kMaxTextLength, &error))
             result = std::move(*replaced);
     }
-    if (error) kvs.ReportError(msg::kRegexInvalid, kIconWarning, QString::number(error));
+    if (error == kRegexResultTooLong)
+        kvs.ReportOutOfMemory();
+    else if (error)
+        kvs.ReportError(msg::kRegexInvalid, kIconWarning, QString::number(error));
 }
 
 void FnPatternExtract(QString& result, const QString& args, Kvs& kvs, const EntryData&) {

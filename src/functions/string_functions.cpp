@@ -16,15 +16,10 @@ namespace {
 
 // ---- Arguments
 
-// A whole-number slot filled from an evaluated piece: a text that does not convert (not
-// numeric, out of range) leaves it 0.
-qint32 WholeSlot(const QString& piece) {
-    const auto value = num::ParseNumber(piece);
-    return value ? num::ToInt32(*value).value_or(0) : 0;
-}
-qint16 ShortSlot(const QString& piece) {
-    const auto value = num::ParseNumber(piece);
-    return value ? num::ToInt16(*value).value_or(0) : 0;
+// A whole-number slot filled from an evaluated piece: a text that is no number leaves it 0;
+// a number out of the slot's range is reported (error 31) and the call gives nothing.
+template <typename Int = qint32> std::optional<Int> Slot(Kvs& kvs, const QString& piece) {
+    return WholeSlot<Int>(kvs, piece, msg::kNumberOutOfRange);
 }
 
 // A number the handler reads itself (the whole argument, a raw piece): out of range is an
@@ -69,12 +64,13 @@ void FnTab(QString& result, const QString&, Kvs&, const EntryData&) {
 // "左" and "右": a negative count is reported and gives nothing.
 template <bool Left> void FnSide(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const QStringList pieces = kvs.SplitCallArguments(args, true);
-    const qint32 count = WholeSlot(pieces.value(1));
-    if (count < 0) {
-        kvs.ReportError(msg::kNegativeNumber, kIconWarning, QString::number(count));
+    const auto count = Slot(kvs, pieces.value(1));
+    if (!count) return;
+    if (*count < 0) {
+        kvs.ReportError(msg::kNegativeNumber, kIconWarning, QString::number(*count));
         return;
     }
-    result = Left ? pieces.value(0).left(count) : pieces.value(0).right(count);
+    result = Left ? pieces.value(0).left(*count) : pieces.value(0).right(*count);
 }
 
 void FnMiddle(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
@@ -84,20 +80,24 @@ void FnMiddle(QString& result, const QString& args, Kvs& kvs, const EntryData&) 
     if (raw.size() < 2) return;
     const bool toEnd = raw.size() < 3 || raw[2].trimmed().isEmpty();
     const QString text = kvs.EvaluateValue(raw[0]);
-    const qint32 start = WholeSlot(kvs.EvaluateValue(raw[1]));
-    const qint32 length = toEnd ? 0 : WholeSlot(kvs.EvaluateValue(raw[2]));
-    if (start < 1 || length < 0) {
+    const auto start = Slot(kvs, kvs.EvaluateValue(raw[1]));
+    if (!start) return;
+    const auto length = toEnd ? std::optional<qint32>(0) : Slot(kvs, kvs.EvaluateValue(raw[2]));
+    if (!length) return;
+    if (*start < 1 || *length < 0) {
         kvs.ReportError(msg::kNumberOutOfRange, kIconWarning);
         return;
     }
-    if (start > text.size()) return;
-    result = toEnd ? text.sliced(start - 1) : text.mid(start - 1, length);
+    if (*start > text.size()) return;
+    result = toEnd ? text.sliced(*start - 1) : text.mid(*start - 1, *length);
 }
 
 void FnLeftOfEnd(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const QStringList pieces = kvs.SplitCallArguments(args, true);
     const QString& text = pieces.value(0);
-    const qint64 keep = qint64(text.size()) - WholeSlot(pieces.value(1));
+    const auto cut = Slot(kvs, pieces.value(1));
+    if (!cut) return;
+    const qint64 keep = qint64(text.size()) - *cut;
     if (keep > 0) result = text.left(qsizetype(keep));
 }
 
@@ -114,12 +114,13 @@ void FnReplace(QString& result, const QString& args, Kvs& kvs, const EntryData&)
 
 void FnExtract(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const QStringList pieces = kvs.SplitCallArguments(args, true);
-    const qint32 n = WholeSlot(pieces.value(0));
+    const auto n = Slot(kvs, pieces.value(0));
+    if (!n) return;
     const QString& text = pieces.value(1);
     thread_local std::optional<Occurrences> openings;
     Occurrences& found =
         OccurrencesOf(openings, text, pieces.value(2), ComparisonOfMode(pieces.value(4)));
-    const TextMatch opening = found.Nth(n);
+    const TextMatch opening = found.Nth(*n);
     if (!opening.found()) return;
     // The part starts right after the opening; the closing is looked for from there.
     const qsizetype from = opening.start + opening.length;
@@ -170,8 +171,9 @@ void FnCut(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
 
 void FnOneLine(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const QStringList pieces = kvs.SplitCallArguments(args, true);
-    const qint16 line = ShortSlot(pieces.value(1));
-    if (line < 1) return;
+    const auto slot = Slot<qint16>(kvs, pieces.value(1));
+    if (!slot || *slot < 1) return;
+    const qint16 line = *slot;
     const QString& text = pieces.value(0);
     thread_local std::optional<Occurrences> breaks;
     Occurrences& found = OccurrencesOf(breaks, text, QStringLiteral("\r\n"), Comparison::Exact);
@@ -240,11 +242,11 @@ void FnReading(QString& result, const QString& args, Kvs& kvs, const EntryData&)
 
 void FnRepeat(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const QStringList pieces = kvs.SplitCallArguments(args, true);
-    const qint32 count = WholeSlot(pieces.value(0));
+    const auto count = Slot(kvs, pieces.value(0));
     const QString& text = pieces.value(1);
-    if (count <= 0 || text.isEmpty()) return;
-    if (!kvs.CheckTextLength(qint64(count) * text.size())) return;
-    result = text.repeated(count);
+    if (!count || *count <= 0 || text.isEmpty()) return;
+    if (!kvs.CheckTextLength(qint64(*count) * text.size())) return;
+    result = text.repeated(*count);
 }
 
 void FnSpaces(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
@@ -272,7 +274,9 @@ void FnByteLength(QString& result, const QString& args, Kvs& kvs, const EntryDat
 
 void FnFind(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const QStringList pieces = kvs.SplitCallArguments(args, true);
-    const qint32 start = WholeSlot(pieces.value(0));
+    const auto slot = Slot(kvs, pieces.value(0));
+    if (!slot) return;
+    const qint32 start = *slot;
     const QString& text = pieces.value(1);
     if (text.isEmpty()) {
         result = QStringLiteral("0");
@@ -293,7 +297,9 @@ void FnFindLast(QString& result, const QString& args, Kvs& kvs, const EntryData&
     const QStringList pieces = kvs.SplitCallArguments(args, true);
     const QString& text = pieces.value(0);
     const QString& wanted = pieces.value(1);
-    const qint32 start = WholeSlot(pieces.value(2));
+    const auto slot = Slot(kvs, pieces.value(2));
+    if (!slot) return;
+    const qint32 start = *slot;
     // 0 (or -1) is the end of the text; another negative start is no position.
     if (start < -1) return;
     const qsizetype end = start <= 0 ? text.size() : start;
@@ -313,7 +319,9 @@ void FnFindLast(QString& result, const QString& args, Kvs& kvs, const EntryData&
 void FnFindAll(QString& result, const QString& args, Kvs& kvs, const EntryData&) {
     const QStringList pieces = kvs.SplitCallArguments(args, true);
     const QString& text = pieces.value(0);
-    const qint32 start = Omitted(pieces, 2) ? 1 : WholeSlot(pieces.value(2));
+    const auto slot = Omitted(pieces, 2) ? std::optional<qint32>(1) : Slot(kvs, pieces.value(2));
+    if (!slot) return;
+    const qint32 start = *slot;
     if (text.isEmpty() || start < 1) return;
     const TextSearch& search = SearchOf(text, ComparisonOfMode(pieces.value(3)));
     const QString& wanted = pieces.value(1);

@@ -3,23 +3,17 @@
 
 #include <pcre2.h>
 
+#include <algorithm>
+
 namespace kvs {
 namespace {
 
-// The bounds of every match, so that a pattern that backtracks without end (nested
-// repeats) stops with an error within a fraction of a second and a bounded amount of
-// memory. Set here rather than left to the library's build, which may lift them.
-pcre2_match_context* MatchContext() {
-    static pcre2_match_context* const context = [] {
-        pcre2_match_context* c = pcre2_match_context_create(nullptr);
-        if (c) {
-            pcre2_set_match_limit(c, 10'000'000);
-            pcre2_set_depth_limit(c, 500'000);
-        }
-        return c;
-    }();
-    return context;
-}
+// The bounds of the match tried at one place, so that a pattern that backtracks without end
+// (nested repeats) stops with an error within a fraction of a second and a bounded amount
+// of memory; a whole call is bounded by its budget of steps (Regex::kStepBudget). Set here
+// rather than left to the library's build, which may lift them.
+constexpr uint32_t kMatchLimit = 10'000'000;
+constexpr uint32_t kDepthLimit = 500'000;
 
 // The language's number for a pattern the library does not compile.
 int CompileErrorNumber(int code) {
@@ -44,11 +38,6 @@ QString LibraryMessage(int code) {
     if (length < 0) return QString();
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), length);
 }
-
-struct MatchDataFree {
-    void operator()(pcre2_match_data* d) const { pcre2_match_data_free(d); }
-};
-using MatchData = std::unique_ptr<pcre2_match_data, MatchDataFree>;
 
 // One piece of a replacement text: literal text, a group, or the match and its
 // surroundings.
@@ -110,66 +99,245 @@ std::vector<ReplacementPiece> ParseReplacement(QStringView r, int groups) {
     return pieces;
 }
 
+// The first lone surrogate at or after `from` (a high surrogate not followed by a low one,
+// or a low one not after a high one), else the end.
+qsizetype NextLoneSurrogate(QStringView text, qsizetype from) {
+    const qsizetype n = text.size();
+    for (qsizetype i = from; i < n; ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate()) continue;
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            ++i; // a pair
+            continue;
+        }
+        return i;
+    }
+    return n;
+}
+
 } // namespace
 
 struct Regex::Impl {
     pcre2_code* code = nullptr;
     int groups = 0;
+    bool reference = false;
+    // The pattern takes CR LF for one line break (a (*CRLF) start, say).
+    bool crlfNewline = false;
     ~Impl() { pcre2_code_free(code); }
+};
 
-    // The match at or after offset into `data`; rc as the library gives it.
-    int Run(pcre2_match_data* data, QStringView subject, qsizetype offset) const {
-        if (!data) return PCRE2_ERROR_NOMEMORY;
-        return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.utf16()),
-                           PCRE2_SIZE(subject.size()), PCRE2_SIZE(offset), 0, data, MatchContext());
+namespace {
+
+// The searches of one call over one subject, sharing one budget of steps.
+class Search {
+public:
+    // The budget of a call over the subject.
+    static qint64 Budget(QStringView subject) {
+        return Regex::kStepBudget + Regex::kStepsPerUnit * subject.size();
     }
 
-    RegexMatch Read(pcre2_match_data* data) const {
-        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
+    // A search that takes its steps from stepsLeft.
+    Search(const Regex::Impl& regex, QStringView subject, qint64& stepsLeft)
+        : regex_(regex), subject_(subject),
+          data_(pcre2_match_data_create_from_pattern(regex.code, nullptr)),
+          context_(pcre2_match_context_create(nullptr)) {
+        if (context_) {
+            pcre2_set_match_limit(context_.get(), kMatchLimit);
+            pcre2_set_depth_limit(context_.get(), kDepthLimit);
+            pcre2_set_callout(context_.get(), &Search::CountStep, &stepsLeft);
+        }
+        runEnd_ = regex.reference ? subject.size() : NextLoneSurrogate(subject, 0);
+    }
+
+    // The first match at or after offset (only at offset when anchored); rc as the library
+    // gives it. A match is read with Read.
+    int Find(qsizetype offset, uint32_t options) {
+        if (!data_ || !context_) return PCRE2_ERROR_NOMEMORY;
+        if (offset > subject_.size()) return PCRE2_ERROR_NOMATCH;
+        if (regex_.reference) return Run(0, subject_.size(), offset, options);
+        // Within the text between lone surrogates the subject is known to be valid; a search
+        // starts at a character's start.
+        options |= PCRE2_NO_UTF_CHECK;
+        if (offset > 0 && offset < subject_.size() && subject_[offset].isLowSurrogate() &&
+            subject_[offset - 1].isHighSurrogate())
+            ++offset;
+        while (runEnd_ < offset)
+            NextRun();
+        for (;;) {
+            const int rc = Run(runStart_, runEnd_, std::max(offset, runStart_), options);
+            if (rc != PCRE2_ERROR_NOMATCH || (options & PCRE2_ANCHORED) ||
+                runEnd_ >= subject_.size())
+                return rc;
+            NextRun();
+        }
+    }
+
+    RegexMatch Read() const {
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_.get());
         RegexMatch m;
-        m.start = qsizetype(ov[0]);
+        m.start = base_ + qsizetype(ov[0]);
         m.length = qsizetype(ov[1] - ov[0]);
-        const auto pairs = int(pcre2_get_ovector_count(data));
-        m.groups.reserve(size_t(groups));
-        for (int i = 1; i <= groups; ++i) {
+        const auto pairs = int(pcre2_get_ovector_count(data_.get()));
+        m.groups.reserve(size_t(regex_.groups));
+        for (int i = 1; i <= regex_.groups; ++i) {
             if (i >= pairs || ov[2 * i] == PCRE2_UNSET)
                 m.groups.emplace_back(-1, 0);
             else
-                m.groups.emplace_back(qsizetype(ov[2 * i]), qsizetype(ov[2 * i + 1] - ov[2 * i]));
+                m.groups.emplace_back(base_ + qsizetype(ov[2 * i]),
+                                      qsizetype(ov[2 * i + 1] - ov[2 * i]));
         }
         return m;
     }
 
-    // The next match of a global search at offset; advances offset past it (one character
-    // past an empty match). Nothing at the end, when there is no further match, or when
-    // the engine gave up (errorNumber set).
-    std::optional<RegexMatch> Next(pcre2_match_data* data, QStringView subject, qsizetype& offset,
-                                   int* errorNumber) const {
-        if (offset > subject.size()) return std::nullopt;
-        const int rc = Run(data, subject, offset);
-        if (rc < 0) {
-            if (rc != PCRE2_ERROR_NOMATCH && errorNumber) *errorNumber = kRegexMatchErrorBase - rc;
+    // The next match of a global search; nothing at the end or when the engine gave up
+    // (errorNumber set).
+    std::optional<RegexMatch> Next(int* errorNumber) {
+        if (done_) return std::nullopt;
+        if (emptyAt_ >= 0) {
+            // After an empty match: a non-empty one at the same place, else one character on.
+            const qsizetype at = emptyAt_;
+            emptyAt_ = -1;
+            const int rc = Find(at, PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED);
+            if (rc >= 0) {
+                RegexMatch m = Read();
+                if (m.start == at) return Took(std::move(m));
+            } else if (rc != PCRE2_ERROR_NOMATCH) {
+                return Failed(rc, errorNumber);
+            }
+            if (at >= subject_.size()) {
+                done_ = true;
+                return std::nullopt;
+            }
+            offset_ = at + CharacterLength(at);
+        }
+        const int rc = Find(offset_, 0);
+        if (rc == PCRE2_ERROR_NOMATCH) {
+            done_ = true;
             return std::nullopt;
         }
-        RegexMatch m = Read(data);
-        offset = m.start + m.length;
-        if (m.length == 0) {
-            // Step over a whole character: a surrogate pair is one.
-            const bool pair = offset + 1 < subject.size() && subject[offset].isHighSurrogate() &&
-                              subject[offset + 1].isLowSurrogate();
-            offset += pair ? 2 : 1;
-        }
+        if (rc < 0) return Failed(rc, errorNumber);
+        return Took(Read());
+    }
+
+private:
+    struct ContextFree {
+        void operator()(pcre2_match_context* c) const { pcre2_match_context_free(c); }
+    };
+    struct DataFree {
+        void operator()(pcre2_match_data* d) const { pcre2_match_data_free(d); }
+    };
+
+    // Called by the library before every item of the pattern it tries.
+    static int CountStep(pcre2_callout_block*, void* stepsLeft) {
+        return --*static_cast<qint64*>(stepsLeft) < 0 ? PCRE2_ERROR_MATCHLIMIT : 0;
+    }
+
+    // One search of the text from `start` to `end`, a text of its own whose start is the
+    // subject's start only when it starts there (and the same for the end).
+    int Run(qsizetype start, qsizetype end, qsizetype offset, uint32_t options) {
+        if (start > 0) options |= PCRE2_NOTBOL;
+        if (end < subject_.size()) options |= PCRE2_NOTEOL;
+        base_ = start;
+        return pcre2_match(regex_.code, reinterpret_cast<PCRE2_SPTR>(subject_.utf16() + start),
+                           PCRE2_SIZE(end - start), PCRE2_SIZE(offset - start), options,
+                           data_.get(), context_.get());
+    }
+
+    // The text between the lone surrogate that ends this one and the next.
+    void NextRun() {
+        runStart_ = runEnd_ + 1;
+        runEnd_ = NextLoneSurrogate(subject_, runStart_);
+    }
+
+    // The code units of the character at `at`: a surrogate pair is one character, and so is
+    // CR LF when the pattern takes it for a line break.
+    qsizetype CharacterLength(qsizetype at) const {
+        if (at + 1 >= subject_.size()) return 1;
+        const QChar c = subject_[at];
+        const QChar next = subject_[at + 1];
+        if (c.isHighSurrogate() && next.isLowSurrogate()) return 2;
+        if (regex_.crlfNewline && c == u'\r' && next == u'\n') return 2;
+        return 1;
+    }
+
+    std::optional<RegexMatch> Took(RegexMatch m) {
+        offset_ = m.start + m.length;
+        if (m.length == 0) emptyAt_ = offset_;
         return m;
     }
+
+    std::optional<RegexMatch> Failed(int rc, int* errorNumber) {
+        done_ = true;
+        if (errorNumber) *errorNumber = kRegexMatchErrorBase - rc;
+        return std::nullopt;
+    }
+
+    const Regex::Impl& regex_;
+    QStringView subject_;
+    std::unique_ptr<pcre2_match_data, DataFree> data_;
+    std::unique_ptr<pcre2_match_context, ContextFree> context_;
+    // The text between lone surrogates the search is in: [runStart_, runEnd_).
+    qsizetype runStart_ = 0;
+    qsizetype runEnd_ = 0;
+    // Where the library's subject started in the last search.
+    qsizetype base_ = 0;
+    // The global search: where the next search starts, and the place of an empty match
+    // just taken (-1 for none).
+    qsizetype offset_ = 0;
+    qsizetype emptyAt_ = -1;
+    bool done_ = false;
 };
+
+// Gives emit, in order, the pieces of text the subject with its first match (every match
+// when global) replaced is made of, until emit returns false. Sets error when the engine
+// gives a match up.
+template <typename Emit>
+void Replaced(const Regex::Impl& regex, QStringView subject,
+              const std::vector<ReplacementPiece>& pieces, bool global, qint64& stepsLeft,
+              int* error, Emit emit) {
+    Search search(regex, subject, stepsLeft);
+    qsizetype copied = 0; // the subject is given up to here
+    while (auto m = search.Next(error)) {
+        if (!emit(subject.sliced(copied, m->start - copied))) return;
+        for (const ReplacementPiece& p : pieces) {
+            QStringView text;
+            switch (p.kind) {
+            case ReplacementPiece::Literal:
+                text = p.text;
+                break;
+            case ReplacementPiece::Group: {
+                const auto& [start, length] = m->groups[size_t(p.group - 1)];
+                if (start >= 0) text = subject.sliced(start, length);
+                break;
+            }
+            case ReplacementPiece::Whole:
+                text = subject.sliced(m->start, m->length);
+                break;
+            case ReplacementPiece::Before:
+                text = subject.first(m->start);
+                break;
+            case ReplacementPiece::After:
+                text = subject.sliced(m->start + m->length);
+                break;
+            }
+            if (!emit(text)) return;
+        }
+        copied = m->start + m->length;
+        if (!global) break;
+    }
+    if (!*error) emit(subject.sliced(copied));
+}
+
+} // namespace
 
 Regex::~Regex() = default;
 
 std::unique_ptr<Regex> Regex::Compile(const QString& pattern, Options options, int* errorNumber,
                                       QString* description) {
-    // Texts may hold lone surrogates: they match as characters of their own.
-    uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_BSUX |
-                     PCRE2_ALLOW_EMPTY_CLASS | PCRE2_MATCH_UNSET_BACKREF;
+    // Every item of the pattern calls out, so that the steps of a call can be counted.
+    uint32_t flags = PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS |
+                     PCRE2_MATCH_UNSET_BACKREF | PCRE2_AUTO_CALLOUT;
+    if (options.reference) flags |= PCRE2_MATCH_INVALID_UTF;
     if (options.ignoreCase) flags |= PCRE2_CASELESS;
     if (options.multiline) flags = (flags & ~PCRE2_DOLLAR_ENDONLY) | PCRE2_MULTILINE;
     int error = 0;
@@ -184,10 +352,16 @@ std::unique_ptr<Regex> Regex::Compile(const QString& pattern, Options options, i
     if (errorNumber) *errorNumber = 0;
     std::unique_ptr<Regex> regex(new Regex);
     regex->impl_ = std::make_unique<Impl>();
-    regex->impl_->code = code;
+    Impl& impl = *regex->impl_;
+    impl.code = code;
+    impl.reference = options.reference;
     uint32_t captures = 0;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
-    regex->impl_->groups = int(captures);
+    impl.groups = int(captures);
+    uint32_t newline = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_NEWLINE, &newline);
+    impl.crlfNewline = newline == PCRE2_NEWLINE_CRLF || newline == PCRE2_NEWLINE_ANY ||
+                       newline == PCRE2_NEWLINE_ANYCRLF;
     return regex;
 }
 
@@ -203,63 +377,57 @@ std::optional<RegexMatch> Regex::Match(QStringView subject, qsizetype offset,
                                        int* errorNumber) const {
     if (errorNumber) *errorNumber = 0;
     if (offset < 0 || offset > subject.size()) return std::nullopt;
-    const MatchData data(pcre2_match_data_create_from_pattern(impl_->code, nullptr));
-    const int rc = impl_->Run(data.get(), subject, offset);
+    qint64 steps = Search::Budget(subject);
+    Search search(*impl_, subject, steps);
+    const int rc = search.Find(offset, 0);
     if (rc < 0) {
         if (rc != PCRE2_ERROR_NOMATCH && errorNumber) *errorNumber = kRegexMatchErrorBase - rc;
         return std::nullopt;
     }
-    return impl_->Read(data.get());
+    return search.Read();
 }
 
 std::vector<RegexMatch> Regex::MatchAll(QStringView subject, int* errorNumber) const {
     if (errorNumber) *errorNumber = 0;
     std::vector<RegexMatch> all;
-    const MatchData data(pcre2_match_data_create_from_pattern(impl_->code, nullptr));
-    qsizetype offset = 0;
-    while (auto m = impl_->Next(data.get(), subject, offset, errorNumber))
+    qint64 steps = Search::Budget(subject);
+    Search search(*impl_, subject, steps);
+    while (auto m = search.Next(errorNumber))
         all.push_back(std::move(*m));
     if (errorNumber && *errorNumber) all.clear();
     return all;
 }
 
 std::optional<QString> Regex::Replace(QStringView subject, QStringView replacement, bool global,
-                                      int* errorNumber) const {
+                                      qsizetype maxLength, int* errorNumber) const {
     int error = 0;
     const std::vector<ReplacementPiece> pieces = ParseReplacement(replacement, impl_->groups);
-    const MatchData data(pcre2_match_data_create_from_pattern(impl_->code, nullptr));
-    QString out;
-    qsizetype copied = 0; // the subject is copied up to here
-    qsizetype offset = 0;
-    while (auto m = impl_->Next(data.get(), subject, offset, &error)) {
-        out.append(subject.sliced(copied, m->start - copied));
-        for (const ReplacementPiece& p : pieces) {
-            switch (p.kind) {
-            case ReplacementPiece::Literal:
-                out.append(p.text);
-                break;
-            case ReplacementPiece::Group: {
-                const auto& [start, length] = m->groups[size_t(p.group - 1)];
-                if (start >= 0) out.append(subject.sliced(start, length));
-                break;
-            }
-            case ReplacementPiece::Whole:
-                out.append(subject.sliced(m->start, m->length));
-                break;
-            case ReplacementPiece::Before:
-                out.append(subject.first(m->start));
-                break;
-            case ReplacementPiece::After:
-                out.append(subject.sliced(m->start + m->length));
-                break;
-            }
-        }
-        copied = m->start + m->length;
-        if (!global) break;
+    qint64 steps = Search::Budget(subject);
+    // The text before or after each match can make a result that grows with the square of
+    // the subject: its length is found first, so that no such text is built in vain.
+    const bool surroundings = std::any_of(pieces.begin(), pieces.end(), [](const auto& p) {
+        return p.kind == ReplacementPiece::Before || p.kind == ReplacementPiece::After;
+    });
+    if (surroundings) {
+        qint64 length = 0;
+        Replaced(*impl_, subject, pieces, global, steps, &error, [&](QStringView text) {
+            length += text.size();
+            return length <= maxLength;
+        });
+        if (!error && length > maxLength) error = kRegexResultTooLong;
     }
+    QString out;
+    if (!error)
+        Replaced(*impl_, subject, pieces, global, steps, &error, [&](QStringView text) {
+            if (text.size() > maxLength - out.size()) {
+                error = kRegexResultTooLong;
+                return false;
+            }
+            out.append(text);
+            return true;
+        });
     if (errorNumber) *errorNumber = error;
     if (error) return std::nullopt;
-    out.append(subject.sliced(copied));
     return out;
 }
 
