@@ -149,9 +149,10 @@ public:
         runEnd_ = regex.reference ? subject.size() : NextLoneSurrogate(subject, 0);
     }
 
-    // The first match at or after offset (only at offset when anchored); rc as the library
-    // gives it. A match is read with Read.
-    int Find(qsizetype offset, uint32_t options) {
+    // The first match at or after offset; rc as the library gives it. A match is read with
+    // Read.
+    int Find(qsizetype offset) {
+        uint32_t options = 0;
         if (!data_ || !context_) return PCRE2_ERROR_NOMEMORY;
         if (offset > subject_.size()) return PCRE2_ERROR_NOMATCH;
         if (regex_.reference) return Run(0, subject_.size(), offset, options);
@@ -165,9 +166,7 @@ public:
             NextRun();
         for (;;) {
             const int rc = Run(runStart_, runEnd_, std::max(offset, runStart_), options);
-            if (rc != PCRE2_ERROR_NOMATCH || (options & PCRE2_ANCHORED) ||
-                runEnd_ >= subject_.size())
-                return rc;
+            if (rc != PCRE2_ERROR_NOMATCH || runEnd_ >= subject_.size()) return rc;
             NextRun();
         }
     }
@@ -194,23 +193,18 @@ public:
     std::optional<RegexMatch> Next(int* errorNumber) {
         if (done_) return std::nullopt;
         if (emptyAt_ >= 0) {
-            // After an empty match: a non-empty one at the same place, else one character on.
+            // After an empty match the search goes on one character further, as the
+            // language's global searches always have: "x*|b" replaced in "abc" by "-" gives
+            // "-a-b-c-".
             const qsizetype at = emptyAt_;
             emptyAt_ = -1;
-            const int rc = Find(at, PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED);
-            if (rc >= 0) {
-                RegexMatch m = Read();
-                if (m.start == at) return Took(std::move(m));
-            } else if (rc != PCRE2_ERROR_NOMATCH) {
-                return Failed(rc, errorNumber);
-            }
             if (at >= subject_.size()) {
                 done_ = true;
                 return std::nullopt;
             }
             offset_ = at + CharacterLength(at);
         }
-        const int rc = Find(offset_, 0);
+        const int rc = Find(offset_);
         if (rc == PCRE2_ERROR_NOMATCH) {
             done_ = true;
             return std::nullopt;
@@ -379,7 +373,7 @@ std::optional<RegexMatch> Regex::Match(QStringView subject, qsizetype offset,
     if (offset < 0 || offset > subject.size()) return std::nullopt;
     qint64 steps = Search::Budget(subject);
     Search search(*impl_, subject, steps);
-    const int rc = search.Find(offset, 0);
+    const int rc = search.Find(offset);
     if (rc < 0) {
         if (rc != PCRE2_ERROR_NOMATCH && errorNumber) *errorNumber = kRegexMatchErrorBase - rc;
         return std::nullopt;

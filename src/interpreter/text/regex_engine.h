@@ -72,9 +72,8 @@ public:
         return Match(subject, 0, errorNumber).has_value();
     }
     // Every match from the start, as a global search does: each search starts where the
-    // last match ended; after an empty match a non-empty match at the same place is tried
-    // first, else the search goes on one character further (a surrogate pair, or a CR LF
-    // when the pattern takes CR LF for a line break, is one). A lone surrogate matches
+    // last match ended; after an empty match the search goes on one character further (a
+    // surrogate pair, or a CR LF when the pattern takes CR LF for a line break, is one). A lone surrogate matches
     // nothing: the text between lone surrogates is searched as a text of its own, whose
     // start and end are not those of the subject for "^" and "$". The search stops at a
     // match the engine gives up, and errorNumber tells.

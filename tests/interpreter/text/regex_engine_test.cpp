@@ -82,12 +82,12 @@ TEST(Regex, ReplacementPatterns) {
         {u"(x)?b"_s, u"ab"_s, u"[$1]"_s, true, u"a[]"_s},
         {u"o"_s, u"foo boo"_s, u"0"_s, true, u"f00 b00"_s},
         {u"o"_s, u"foo boo"_s, u"0"_s, false, u"f0o boo"_s},
-        // Empty matches: at every position; after each, a non-empty match at the same place
-        // is taken before the search goes one character further.
+        // Empty matches: at every position; after each the search goes one character further,
+        // so that a non-empty match at the same place is not taken.
         {u"x*"_s, u"abc"_s, u"-"_s, true, u"-a-b-c-"_s},
         {u"a*"_s, u"baaa"_s, u"-"_s, true, u"-b-"_s + u"-"_s},
-        {u"x*|b"_s, u"abc"_s, u"-"_s, true, u"-a---c-"_s},
-        {u"(?=b)|b"_s, u"abc"_s, u"-"_s, true, u"a--c"_s},
+        {u"x*|b"_s, u"abc"_s, u"-"_s, true, u"-a-b-c-"_s},
+        {u"(?=b)|b"_s, u"abc"_s, u"-"_s, true, u"a-bc"_s},
         // A surrogate pair is one character; so is CR LF where the pattern takes it for a
         // line break, and only there.
         {u"x*"_s, u"😀a"_s, u"-"_s, true, u"-😀-a-"_s},
