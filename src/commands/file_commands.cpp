@@ -205,6 +205,28 @@ bool IsInTrash(const QString& path) {
            (trash == uid && parts.size() >= 3 && parts[parts.size() - 3] == u".Trash");
 }
 
+// The trash's record of an entry names the place it came from as a URL-escaped path, as the
+// freedesktop specification writes it, so that a file manager restores a name with blanks,
+// "%" or Japanese to that name. Where the record holds the path as it is, it is written again
+// escaped.
+void EscapeTrashRecord(const QString& from, const QString& trashed) {
+    const QString files = FolderOfPath(trashed);
+    const QString record =
+        FolderOfPath(files.chopped(1)) + u"info/"_s + NameOfPath(trashed) + u".trashinfo"_s;
+    int error = 0;
+    const std::optional<QByteArray> bytes = ReadRegularFile(record, &error);
+    if (!bytes) return;
+    const QByteArray raw = "Path=" + FileNameBytes(from);
+    QList<QByteArray> lines = bytes->split('\n');
+    bool changed = false;
+    for (QByteArray& line : lines) {
+        if (line != raw) continue;
+        line = "Path=" + FileNameBytes(from).toPercentEncoding("/");
+        changed = true;
+    }
+    if (changed) ReplaceFile(record, lines.join('\n'));
+}
+
 std::optional<QString> MoveToTrash(const QString& path) {
     static const QString kNoTrash = u"ごみ箱を使えません。"_s;
     if (const std::optional<QString> why = PrepareHomeTrash()) return kNoTrash + *why;
@@ -217,6 +239,7 @@ std::optional<QString> MoveToTrash(const QString& path) {
         fs::rename(FsPath(file.fileName()), FsPath(path), ec);
         return kNoTrash + FolderOfPath(file.fileName());
     }
+    EscapeTrashRecord(path, file.fileName());
     return std::nullopt;
 }
 

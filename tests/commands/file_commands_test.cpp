@@ -471,6 +471,25 @@ TEST_F(FileVerbs, MoveAcrossFileSystemsLeavesSpecialFiles) {
     EXPECT_TRUE(desktop.boxes[0].contains(u"を開くことができません"_s));
 }
 
+// The trash's record names the place an entry came from URL-escaped, so that a name with
+// blanks, "%" and Japanese is restored to itself by whatever reads the record.
+TEST_F(FileVerbs, TheTrashRecordRestoresTheName) {
+    const QString name = u"a b%c漢.txt"_s;
+    MakeTree(work, {name + u"=A"_s});
+    Run(u"「%1」を削除"_s.arg(name));
+    ASSERT_EQ(Trash(), QStringList{name});
+    const QString trash = home + u"/.local/share/Trash/"_s;
+    const QByteArray record = ReadAll(trash + u"info/"_s + name + u".trashinfo"_s);
+    const qsizetype at = record.indexOf("\nPath=");
+    ASSERT_GE(at, 0) << record.toStdString();
+    const QByteArray escaped = record.mid(at + 6, record.indexOf('\n', at + 1) - at - 6);
+    EXPECT_FALSE(escaped.contains(' ')) << escaped.toStdString();
+    const QString restored = QString::fromUtf8(QByteArray::fromPercentEncoding(escaped));
+    EXPECT_EQ(restored, work + u'/' + name);
+    ASSERT_TRUE(QFile::rename(trash + u"files/"_s + name, restored));
+    EXPECT_EQ(Snapshot(work), QStringList{name + u"=A"_s});
+}
+
 // A trash that cannot be used takes nothing, and nothing lands in the current folder.
 TEST_F(FileVerbs, ATrashThatCannotBeUsedLeavesTheFile) {
     ASSERT_TRUE(WriteAll(home + u"/.local/share/Trash"_s, "not a folder"));

@@ -26,14 +26,16 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: quillmor [--console] [/run] SCRIPT.kvs\n"
+    "Usage: quillmor [--console] [/run] SCRIPT.kvs [ARGUMENT...]\n"
     "       quillmor --pack SCRIPT.kvs [FILE...] -o PROGRAM\n"
-    "Runs a Kavuno script.\n"
+    "Runs a Kavuno script. The ARGUMENTs after the script are the script's: it reads them,\n"
+    "as one text with those that hold blanks in double quotes, through \"コマンドライン\".\n"
     "\n"
     "  --console   message boxes and input boxes use the terminal\n"
     "              (automatic when no display is available, and on Qt's\n"
     "              offscreen and minimal platforms)\n"
     "  /run FILE   run FILE (the same as giving FILE)\n"
+    "  --          what follows is the script and its arguments, even if it begins with -\n"
     "  --protection GROUPS\n"
     "              forbid the groups of system-affecting commands named by the\n"
     "              digits of GROUPS (0 registry, 1 files, 2 programs and the system,\n"
@@ -46,12 +48,12 @@ constexpr char kUsage[] =
     "              private temporary folder (libraries, *.so, beside itself) and deletes\n"
     "              them after the run. Its arguments are handed to the script, except\n"
     "              a first --console or /run.\n"
-    "  --help      show this help\n"
+    "  -h, --help  show this help\n"
     "  --version   show the version\n"
     "\n"
     "Exit status: 0 when the script ran to its end, 1 when it could not be read (or,\n"
     "for a packed program, its attached files could not be unpacked), 2 when the run\n"
-    "was ended from an error box.\n";
+    "was ended from an error box or the options were not understood.\n";
 
 // Qt's messages (warnings of its platform code and libraries) go to the debug log that
 // QUILLMOR_DEBUG_LOG names, never to the terminal of a run.
@@ -155,31 +157,43 @@ int main(int argc, char** argv) {
     // Under another name this is a standalone program: its arguments are its script's.
     const bool standalone = !kvs::IsInterpreterName(programPath);
     bool console = false;
+    // The script and its arguments: for the interpreter, the first argument that is no
+    // option and all after it; for a standalone program, all of them (but a first
+    // --console).
     QStringList rest;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (standalone) {
-            if (rest.isEmpty() && arg == u"--console")
+            if (arg == u"--console")
                 console = true;
             else
                 rest.append(arg);
             continue;
         }
-        if (rest.isEmpty() && arg == u"--pack") {
+        if (!rest.isEmpty()) {
+            rest.append(arg);
+            continue;
+        }
+        if (arg == u"--") {
+            for (int j = i + 1; j < argc; ++j)
+                rest.append(QString::fromLocal8Bit(argv[j]));
+            break;
+        }
+        if (arg == u"--pack") {
             QStringList args;
             for (int j = i + 1; j < argc; ++j)
                 args.append(QString::fromLocal8Bit(argv[j]));
             return Pack(programPath, args);
         }
-        if (rest.isEmpty() && arg == u"--help") {
+        if (arg == u"--help" || arg == u"-h") {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (rest.isEmpty() && arg == u"--version") {
+        if (arg == u"--version") {
             std::printf("quillmor %s\n", QUILLMOR_VERSION);
             return 0;
         }
-        if (rest.isEmpty() && arg == u"--protection-show") {
+        if (arg == u"--protection-show") {
             const QString key = kvs::ReadProtectionKey();
             const QString groups = key.size() > 2 ? key.mid(1, key.size() - 2) : QString();
             std::printf("groups: %s%s\n",
@@ -187,7 +201,7 @@ int main(int argc, char** argv) {
                         kvs::ProtectionKeyValid(key) ? "" : " (damaged)");
             return 0;
         }
-        if (rest.isEmpty() && arg == u"--protection") {
+        if (arg == u"--protection") {
             QString groups = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
             QString unique;
             for (QChar c : groups) {
@@ -204,16 +218,24 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
-        if (rest.isEmpty() && arg == u"--console") {
+        if (arg == u"--console") {
             console = true;
             continue;
         }
+        if (arg.size() > 1 && arg.startsWith(u'-')) {
+            std::fprintf(stderr, "quillmor: unknown option %s\n\n", qPrintable(arg));
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
         rest.append(arg);
     }
-    // The command line as one text; "/run " before the file name is a switch.
-    QString commandLine = standalone ? CommandLineText(rest) : rest.join(u' ');
-    const bool runSwitch = commandLine.left(5).toLower() == u"/run ";
-    if (runSwitch) commandLine = commandLine.mid(5);
+    // "/run" before the file name is a switch (a standalone program then runs that file).
+    const bool runSwitch =
+        rest.size() > 1 && rest.front().compare(u"/run", Qt::CaseInsensitive) == 0;
+    if (runSwitch) rest.removeFirst();
+    QString scriptFile = standalone && !runSwitch ? QString() : rest.value(0);
+    // What the script reads as its command line: the arguments after the script.
+    const QString scriptArguments = CommandLineText(rest.mid(standalone && !runSwitch ? 0 : 1));
 
     const bool display = HasDisplay();
     // Qt's platforms without a screen draw into memory only: boxes there use the terminal.
@@ -258,8 +280,8 @@ int main(int argc, char** argv) {
     } detach{session};
     if (session) session->SetInterpreter(&interpreter);
     if (lazyObjects) lazyObjects->SetInterpreter(&interpreter);
+    interpreter.CommandLineValue = scriptArguments;
     if (standalone && !runSwitch) {
-        interpreter.CommandLineValue = commandLine;
         interpreter.RunMode = kvs::kRunModeExecutable;
         QString message;
         const QString title = interpreter.ProgramTitle;
@@ -285,18 +307,18 @@ int main(int argc, char** argv) {
         if (!ran) return 1;
         return interpreter.GetStatus() == kvs::kEndedByUser ? 2 : 0;
     }
-    if (commandLine.isEmpty()) {
+    if (scriptFile.isEmpty()) {
         if (console) {
             const auto answer = desktop->InputBox(kvs::msg::Text(kvs::msg::kAskForProgramFile),
                                                   QString(), interpreter.ProgramTitle);
             if (!answer || answer->isEmpty()) return 0;
-            commandLine = *answer;
+            scriptFile = *answer;
         } else {
-            commandLine = session->AskScriptFile();
-            if (commandLine.isEmpty()) return 0;
+            scriptFile = session->AskScriptFile();
+            if (scriptFile.isEmpty()) return 0;
         }
     }
-    kvs::ClaimCopyLock(CopyIdentity(programPath, commandLine));
-    if (!interpreter.RunFile(commandLine)) return 1;
+    kvs::ClaimCopyLock(CopyIdentity(programPath, scriptFile));
+    if (!interpreter.RunFile(scriptFile)) return 1;
     return interpreter.GetStatus() == kvs::kEndedByUser ? 2 : 0;
 }

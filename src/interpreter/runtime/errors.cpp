@@ -100,6 +100,11 @@ int Kvs::ShowError(const QString& message, int number, int buttons, const QStrin
             header = QStringLiteral("［") + Error.Location + QStringLiteral(" ") +
                      QString::number(Error.Line) + QStringLiteral("行目") +
                      QStringLiteral(" エラー番号") + QString::number(number) + QStringLiteral("］");
+        } else if (line == kNoLine) {
+            Error.Line = 0;
+            Error.Location = LocationName();
+            header = QStringLiteral("［") + Error.Location + QStringLiteral(" エラー番号") +
+                     QString::number(number) + QStringLiteral("］");
         } else {
             Error.Line = line;
             header = QStringLiteral("［") + QString::number(line) + QStringLiteral("行目") +

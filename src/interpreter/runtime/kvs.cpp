@@ -5,6 +5,7 @@
 #include "runtime/analysis.h"
 #include "runtime/loader.h"
 #include "text/brackets.h"
+#include "text/file_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,14 +66,16 @@ bool Kvs::RunFile(const QString& fileName, qint32 flag, bool preserve) {
     QString name = fileName;
     if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
         name = name.mid(1, name.size() - 2);
-    CurrentFileName = ScriptPath(name);
+    // The script's path is made absolute at once: "今の位置" names its folder wherever the
+    // script goes later.
+    CurrentFileName = AbsolutePath(name);
     const std::optional<QString> text = ReadScriptFile(CurrentFileName);
     // A scrambled script (of a standalone program) names its files from the program's folder.
     if (text && IsScrambledScriptPath(CurrentFileName))
         CurrentFileName = QCoreApplication::applicationDirPath() + u'/';
     if (!text) {
         if (!preserve) Reset();
-        ReportError(msg::kNotFound, kIconError, name);
+        ReportError(msg::kNotFound, kIconError, name, QString(), kNoLine);
         if (RunState == kRunning) RunState = kIdle;
         return false;
     }

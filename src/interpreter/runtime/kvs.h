@@ -525,6 +525,9 @@ public:
     VariableTable* ProcedureVariables = nullptr; // the running procedure's, if any
 
     // ---- Errors and resources
+    // The line a report names: -1 the line running; kNoLine none (a script that could not be
+    // read has no lines); any other the line of that number.
+    static constexpr int kNoLine = -2;
     // Reports a message of the catalogue (resources/messages.h) under its number: "%1" in
     // its text becomes the replacement; the word (else the replacement) is the error's word.
     int ReportError(msg::Id id, int icon, const QString& replacement = QString(),

@@ -4,9 +4,31 @@
 #include "resources/resource_tables.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <string>
 
 namespace kvs {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The words the console shows for the answers (1 to 7). It also takes any answer word of
+// the language, and the numbers.
+constexpr const char16_t* kAnswerCaptions[] = {
+    u"", u"OK", u"キャンセル", u"中止", u"再試行", u"無視", u"はい", u"いいえ",
+};
+
+// The answers a box offers, its default marked: "［はい／いいえ（既定）］".
+QString AnswerChoices(const int* answers, int count, int fallback) {
+    QStringList words;
+    for (int i = 0; i < count; ++i)
+        words.append(QString::fromUtf16(kAnswerCaptions[answers[i]]) +
+                     (answers[i] == fallback ? u"（既定）"_s : QString()));
+    return u"［"_s + words.join(u'／') + u"］"_s;
+}
+
+} // namespace
 
 ConsoleDesktop::ConsoleDesktop(std::FILE* in, std::FILE* out, std::FILE* err)
     : in_(in), out_(out), err_(err) {}
@@ -47,15 +69,18 @@ int ConsoleDesktop::MessageBox(const QString& text, int style, const QString& ti
         Write(err_, text);
         return kAnswerOk;
     }
-    Write(out_, text);
     int answers[3];
     const int count = ButtonsOf(style, answers);
-    if (count == 1) return answers[0];
-    // The end of input gives the default button. A box that names its default button (a
-    // question whose other answers must be given on purpose) takes it also for an answer
-    // it does not offer; other boxes ask again.
+    if (count == 1) {
+        Write(out_, text);
+        return answers[0];
+    }
+    // The question shows the answers it takes, its default marked. An answer it does not
+    // take is told so and the question waits for another; the end of input gives the
+    // default button.
     const int fallback = answers[DefaultButtonOf(style, count)];
-    const bool namedDefault = (style & (kDefaultButton2 | kDefaultButton3)) != 0;
+    const QString choices = AnswerChoices(answers, count, fallback);
+    Write(out_, text + u'\n' + choices);
     while (true) {
         const std::optional<QString> line = ReadLine();
         if (!line) return fallback;
@@ -65,16 +90,19 @@ int ConsoleDesktop::MessageBox(const QString& text, int style, const QString& ti
         if (!isNumber) answer = LookupResourceNumber(res::kAnswerWords, word);
         for (int i = 0; i < count; ++i)
             if (answers[i] == answer) return answer;
-        if (namedDefault) return fallback;
+        Write(out_, u"「"_s + word + u"」では答えられません。"_s + choices +
+                        u"のどれかを入れてください。"_s);
     }
 }
 
 std::optional<QString> ConsoleDesktop::InputBox(const QString& prompt, const QString& defaultText,
                                                 const QString& title) {
-    (void)defaultText;
     (void)title;
-    Write(out_, prompt);
-    return ReadLine();
+    // The default is shown, and an empty line takes it.
+    Write(out_, defaultText.isEmpty() ? prompt : prompt + u"\n［既定: "_s + defaultText + u"］"_s);
+    const std::optional<QString> line = ReadLine();
+    if (line && line->isEmpty()) return defaultText;
+    return line;
 }
 
 void ConsoleDesktop::ProcessEvents() {

@@ -24,7 +24,7 @@ cat >"$work/boxes.kvs" <<'KVS'
 「［答え］、［名前］」を表示
 KVS
 printf 'はい\n花子\n' >"$work/in"
-printf 'こんにちは\n続けますか\n名前は\n6、花子\n' >"$work/expected"
+printf 'こんにちは\n続けますか\n［はい（既定）／いいえ］\n名前は\n6、花子\n' >"$work/expected"
 for platform in offscreen minimal; do
     status=0
     QT_QPA_PLATFORM=$platform timeout 20 "$quillmor" "$work/boxes.kvs" <"$work/in" \
