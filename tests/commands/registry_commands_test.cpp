@@ -9,9 +9,10 @@
 
 #include "support/qt_printers.h"
 #include "support/recording_desktop.h"
+#include "support/store_files.h"
+#include "support/user_folders.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,17 +32,7 @@ void BindDelete(Kvs& kvs) {
 
 class RegistryCommandsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home_.isValid());
-        savedConfig_ = qgetenv("XDG_CONFIG_HOME");
-        savedData_ = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath(u"config"_s)));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home_.filePath(u"data"_s)));
-    }
-    void TearDown() override {
-        qputenv("XDG_CONFIG_HOME", savedConfig_);
-        qputenv("XDG_DATA_HOME", savedData_);
-    }
+    void SetUp() override { ASSERT_TRUE(home_.isValid()); }
     // Runs a script; the texts of the boxes it showed (errors and 表示).
     QStringList Run(const QString& script) {
         test::RecordingDesktop desktop;
@@ -50,11 +41,9 @@ protected:
         kvs.Run(script, 0, QString(), false);
         return desktop.boxes;
     }
-    std::unique_ptr<RegistryStore> Store() { return RegistryStore::Open(true); }
+    std::unique_ptr<RegistryStore> Store() { return std::make_unique<RegistryStore>(true); }
 
-    QTemporaryDir home_;
-    QByteArray savedConfig_;
-    QByteArray savedData_;
+    test::TemporaryUserFolders home_;
     QString settingsFile_;
 };
 
@@ -158,6 +147,34 @@ TEST_F(RegistryCommandsTest, ProtectionIsReadFromTheStore) {
     EXPECT_EQ(ReadProtectionKey(), QString());
     EXPECT_EQ(Run(u"「1」をレジストリの「HKEY_CURRENT_USER\\Software\\P\\V」に設定\n"_s),
               QStringList{});
+}
+
+// Reading a store that cannot be read is reported and gives nothing, never the default.
+TEST_F(RegistryCommandsTest, AFailedReadIsReportedNotTheDefault) {
+    ASSERT_TRUE(
+        Store()->SetValue(u"HKEY_CURRENT_USER", u"Software\\R", u"V"_s, StringValue(u"1"_s)));
+    ASSERT_TRUE(test::DamageStore(RegistryStore::DefaultPath()));
+    const struct {
+        QString expression;
+        QString what;
+    } cases[] = {
+        {u"設定（レジストリの「HKEY_CURRENT_USER\\Software\\R\\V」,「既定」）"_s,
+         u"HKEY_CURRENT_USER"_s},
+        {u"設定（「色」の「背景」,「既定」）"_s, u"色"_s},
+        {u"レジストリのサブキー一覧（「HKEY_CURRENT_USER\\Software」）"_s, u"HKEY_CURRENT_USER"_s},
+        {u"レジストリの値一覧（「HKEY_CURRENT_USER\\Software\\R」）"_s, u"HKEY_CURRENT_USER"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression.toStdString());
+        const QStringList boxes = Run(u"「[」＆"_s + c.expression + u"＆「]」を表示\n"_s);
+        // (The run may first report the protection setting it could not read either.)
+        ASSERT_GE(boxes.size(), 2) << boxes.join(u'|').toStdString();
+        const QString& report = boxes.at(boxes.size() - 2);
+        EXPECT_TRUE(
+            report.startsWith(u"レジストリの読み込みに失敗しました\r\n"_s + c.what + u"\r\n"_s))
+            << report.toStdString();
+        EXPECT_EQ(boxes.last(), u"[]"_s);
+    }
 }
 
 } // namespace

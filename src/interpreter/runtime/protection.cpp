@@ -37,22 +37,20 @@ bool ProtectionKeyValid(const QString& key) {
 
 QString ReadProtectionKey() {
     // Reading never makes the store: a user without one has no setting.
-    const std::unique_ptr<RegistryStore> store = RegistryStore::Open(false);
-    if (!store) return QString();
+    RegistryStore store(false);
     const std::optional<RegistryValue> value =
-        store->Value(kApplicationRoot, kProtectionKeyPath, QStringLiteral("Key"));
+        store.Value(kApplicationRoot, kProtectionKeyPath, QStringLiteral("Key"));
     return value && value->type == RegistryType::String ? value->text.trimmed() : QString();
 }
 
 bool WriteProtectionKey(const QString& key) {
-    const std::unique_ptr<RegistryStore> store = RegistryStore::Open(true);
-    if (!store) return false;
+    RegistryStore store(true);
     if (key.isEmpty()) {
-        store->DeleteValue(kApplicationRoot, kProtectionKeyPath, QStringLiteral("Key"));
-        return !store->Value(kApplicationRoot, kProtectionKeyPath, QStringLiteral("Key"));
+        store.DeleteValue(kApplicationRoot, kProtectionKeyPath, QStringLiteral("Key"));
+        return !store.Failed();
     }
-    return store->SetValue(kApplicationRoot, kProtectionKeyPath, QStringLiteral("Key"),
-                           StringValue(key));
+    return store.SetValue(kApplicationRoot, kProtectionKeyPath, QStringLiteral("Key"),
+                          StringValue(key));
 }
 
 void Kvs::LoadProtection() {
