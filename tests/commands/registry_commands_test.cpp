@@ -144,9 +144,32 @@ TEST_F(RegistryCommandsTest, ProtectionIsReadFromTheStore) {
     EXPECT_TRUE(boxes[1].startsWith(u"保護機能が有効です。"_s));
 
     ASSERT_TRUE(WriteProtectionKey(QString()));
-    EXPECT_EQ(ReadProtectionKey(), QString());
+    EXPECT_EQ(DescribeProtection(ReadProtection()), u"groups: none"_s);
     EXPECT_EQ(Run(u"「1」をレジストリの「HKEY_CURRENT_USER\\Software\\P\\V」に設定\n"_s),
               QStringList{});
+}
+
+// A store that cannot be read is reported as a damaged setting, and the run refuses every
+// protected command.
+TEST_F(RegistryCommandsTest, AnUnreadableSettingRefusesEveryGroup) {
+    ASSERT_TRUE(WriteProtectionKey(MakeProtectionKey(u"1"_s)));
+    ASSERT_TRUE(test::DamageStore(RegistryStore::DefaultPath()));
+    const QString file = home_.filePath(u"made.txt"_s);
+    const QString statements[] = {
+        u"「1」をレジストリの「HKEY_CURRENT_USER\\Software\\P\\V」に設定"_s, // group 0
+        u"「x」を「"_s + file + u"」に保存"_s,                               // group 1
+        u"「どこにもない窓」を終了"_s,                                       // group 2
+    };
+    for (const QString& statement : statements) {
+        SCOPED_TRACE(statement.toStdString());
+        const QStringList boxes = Run(statement + u'\n');
+        ASSERT_EQ(boxes.size(), 2) << boxes.join(u'|').toStdString();
+        EXPECT_TRUE(boxes[0].startsWith(u"保護機能の設定が壊れています。"_s))
+            << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[1].startsWith(u"保護機能が有効です。"_s)) << boxes[1].toStdString();
+        EXPECT_TRUE(boxes[1].contains(statement)) << boxes[1].toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 // Reading a store that cannot be read is reported and gives nothing, never the default.
