@@ -9,6 +9,7 @@
 #include "store/registry_store.h"
 #include "store/setting_targets.h"
 #include "text/brackets.h"
+#include "text/byte_lists.h"
 #include "text/numerics.h"
 #include "text/script_files.h"
 
@@ -20,7 +21,8 @@ namespace {
 constexpr QStringView kClassesRoot = u"HKEY_CLASSES_ROOT";
 
 // The value of "設定" in the registry's form for the type named by the で argument; nothing
-// (reported) when a number does not fit in 32 bits.
+// (reported) when a number does not fit in 32 bits or a byte list holds an item that is no
+// byte.
 std::optional<RegistryValue> ValueOfType(Kvs& kvs, const QString& value, const QString& type,
                                          const QString& root) {
     RegistryValue out;
@@ -35,8 +37,13 @@ std::optional<RegistryValue> ValueOfType(Kvs& kvs, const QString& value, const Q
         out.type = RegistryType::Number;
         out.number = *n;
     } else if (type == u"バイナリ") {
+        std::optional<QByteArray> bytes = ByteListBytes(value);
+        if (!bytes) {
+            kvs.ReportError(msg::kByteListInvalid, kIconInformation);
+            return std::nullopt;
+        }
         out.type = RegistryType::Binary;
-        out.bytes = ListToBytes(value);
+        out.bytes = std::move(*bytes);
     } else if (type == u"複数行文字列") {
         out.type = RegistryType::MultiString;
         out.text = value;

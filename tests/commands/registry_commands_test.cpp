@@ -149,6 +149,33 @@ TEST_F(RegistryCommandsTest, ProtectionIsReadFromTheStore) {
               QStringList{});
 }
 
+// A binary value takes whole numbers from 0 to 255: a list with any other item is reported
+// and stores nothing.
+TEST_F(RegistryCommandsTest, ABinaryValueTakesOnlyBytes) {
+    const QString target =
+        u"をレジストリの「HKEY_CURRENT_USER\\Software\\B\\V」にバイナリで設定\n"_s;
+    const QByteArray bytes("\0A\xff", 3);
+    const struct {
+        QString list;
+        bool valid;
+        QByteArray stored; // what the value holds afterwards: the one before for a bad list
+    } cases[] = {
+        {u"0,65,255"_s, true, bytes}, {u"256"_s, false, bytes}, {u"1,-1"_s, false, bytes},
+        {u"1.5"_s, false, bytes},     {u"x"_s, false, bytes},   {u"1,,2"_s, false, bytes},
+        {u""_s, true, QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        const QStringList boxes = Run(u"「"_s + c.list + u"」"_s + target);
+        ASSERT_EQ(boxes.size(), c.valid ? 0 : 1) << boxes.join(u'|').toStdString();
+        for (const QString& box : boxes)
+            EXPECT_TRUE(box.startsWith(u"バイナリ配列が正しくありません。"_s));
+        const auto value = Store()->Value(u"HKEY_CURRENT_USER", u"Software\\B", u"V"_s);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->bytes, c.stored);
+    }
+}
+
 // A store that cannot be read is reported as a damaged setting, and the run refuses every
 // protected command.
 TEST_F(RegistryCommandsTest, AnUnreadableSettingRefusesEveryGroup) {
