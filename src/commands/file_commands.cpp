@@ -9,6 +9,7 @@
 #include "commands/command_handlers.h"
 #include "runtime/kvs.h"
 #include "text/brackets.h"
+#include "text/byte_lists.h"
 #include "text/encodings.h"
 #include "text/file_io.h"
 #include "text/file_paths.h"
@@ -438,20 +439,6 @@ bool FileStartsAsUtf8(const QString& path) {
 bool WriteWhole(Kvs& kvs, const QString& pathText, const QByteArray& bytes) {
     const std::optional<QString> path = WritablePath(kvs, pathText);
     return path && Saved(kvs, ReplaceFile(*path, bytes));
-}
-
-// A list of decimal byte values as bytes; nothing when an element is no whole number from
-// 0 to 255.
-std::optional<QByteArray> ByteListBytes(const QString& list) {
-    QByteArray bytes;
-    if (list.trimmed().isEmpty()) return bytes;
-    for (const QString& item : ListItems(list)) {
-        const auto value = num::ParseNumber(item);
-        const std::optional<qint64> n = value ? num::ToInt64(*value) : std::nullopt;
-        if (!n || *n < 0 || *n > 255 || double(*n) != *value) return std::nullopt;
-        bytes.append(char(quint8(*n)));
-    }
-    return bytes;
 }
 
 std::optional<QByteArray> CheckedByteList(Kvs& kvs, const QString& list) {

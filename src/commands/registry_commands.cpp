@@ -9,6 +9,7 @@
 #include "store/registry_store.h"
 #include "store/setting_targets.h"
 #include "text/brackets.h"
+#include "text/byte_lists.h"
 #include "text/file_io.h"
 #include "text/numerics.h"
 #include "text/script_files.h"
@@ -21,19 +22,29 @@ namespace {
 constexpr QStringView kClassesRoot = u"HKEY_CLASSES_ROOT";
 
 // The value of "設定" in the registry's form for the type named by the で argument; nothing
-// when a number does not fit in 32 bits.
-std::optional<RegistryValue> ValueOfType(const QString& value, const QString& type) {
+// (reported) when a number does not fit in 32 bits or a byte list holds an item that is no
+// byte.
+std::optional<RegistryValue> ValueOfType(Kvs& kvs, const QString& value, const QString& type,
+                                         const QString& root) {
     RegistryValue out;
     if (type == u"数値") {
         const double number = num::IsNumeric(value) ? num::ParseNumber(value).value_or(0)
                                                     : num::LeadingNumber(num::NarrowDigits(value));
         const std::optional<qint32> n = num::ToInt32(number);
-        if (!n) return std::nullopt;
+        if (!n) {
+            kvs.ReportError(msg::kRegistryWriteFailed, kIconError, root);
+            return std::nullopt;
+        }
         out.type = RegistryType::Number;
         out.number = *n;
     } else if (type == u"バイナリ") {
+        std::optional<QByteArray> bytes = ByteListBytes(value);
+        if (!bytes) {
+            kvs.ReportError(msg::kByteListInvalid, kIconInformation);
+            return std::nullopt;
+        }
         out.type = RegistryType::Binary;
-        out.bytes = ListToBytes(value);
+        out.bytes = std::move(*bytes);
     } else if (type == u"複数行文字列") {
         out.type = RegistryType::MultiString;
         out.text = value;
@@ -56,9 +67,10 @@ void WriteRegistryValue(Kvs& kvs, const QString& path, const QString& value, con
         kvs.ReportError(msg::kKeyInvalid, kIconError, target->root);
         return;
     }
-    const std::optional<RegistryValue> typed = ValueOfType(value, type);
-    const std::unique_ptr<RegistryStore> store = RegistryStore::Open(true);
-    if (!typed || !store || !store->SetValue(target->root, target->keyPath, target->name, *typed))
+    const std::optional<RegistryValue> typed = ValueOfType(kvs, value, type, target->root);
+    if (!typed) return;
+    RegistryStore store(true);
+    if (!store.SetValue(target->root, target->keyPath, target->name, *typed))
         kvs.ReportError(msg::kRegistryWriteFailed, kIconError, target->root);
 }
 
@@ -86,13 +98,12 @@ void WriteApplicationSetting(Kvs& kvs, const QStringList& parts, const QString& 
         return;
     }
     const QString key = ApplicationSettingsKey(parts[0]);
-    const std::unique_ptr<RegistryStore> store = RegistryStore::Open(true);
-    bool written = store != nullptr;
-    if (written && value.isEmpty())
-        store->DeleteValue(kApplicationRoot, key, parts[1]);
-    else if (written)
-        written = store->SetValue(kApplicationRoot, key, parts[1], StringValue(value));
-    if (!written) kvs.ReportError(msg::kRegistryWriteFailed, kIconError, parts[0]);
+    RegistryStore store(true);
+    if (value.isEmpty())
+        store.DeleteValue(kApplicationRoot, key, parts[1]);
+    else
+        store.SetValue(kApplicationRoot, key, parts[1], StringValue(value));
+    if (store.Failed()) kvs.ReportError(msg::kRegistryWriteFailed, kIconError, parts[0]);
 }
 
 // Text after a prefix, else nothing.
@@ -117,8 +128,8 @@ void DeleteRegistryKey(Kvs& kvs, const QString& rawPath, const QString& mode) {
         kvs.ReportError(msg::kRegistryKeyAffectsSystem, kIconError, path);
         return;
     }
-    const std::unique_ptr<RegistryStore> store = RegistryStore::Open(true);
-    if (!store || store->DeleteKey(root, subkey, whole) != RegistryStore::DeleteResult::Deleted)
+    RegistryStore store(true);
+    if (store.DeleteKey(root, subkey, whole) != RegistryStore::DeleteResult::Deleted)
         kvs.ReportError(msg::kRegistryDeleteFailed, kIconError, path);
 }
 
@@ -138,13 +149,15 @@ void DeleteFileType(Kvs& kvs, QString rawExtension) {
     if (!kvs.CheckProtection(2)) return;
     if (rawExtension.endsWith(u"の")) rawExtension.chop(1);
     const QString extension = kvs.EvaluateValue(rawExtension);
-    const std::unique_ptr<RegistryStore> store = RegistryStore::Open(false);
-    if (store) {
-        const std::optional<RegistryValue> type =
-            store->Value(kClassesRoot, u'.' + extension, QString());
-        // The extension's own key stays.
-        if (type && !type->text.isEmpty()) store->DeleteKey(kClassesRoot, type->text, true);
-    }
+    RegistryStore store(false);
+    const std::optional<RegistryValue> type =
+        store.Value(kClassesRoot, u'.' + extension, QString());
+    // The extension's own key stays.
+    if (store.Failed())
+        kvs.ReportError(msg::kRegistryReadFailed, kIconError, kClassesRoot.toString());
+    else if (type && !type->text.isEmpty() &&
+             store.DeleteKey(kClassesRoot, type->text, true) == RegistryStore::DeleteResult::Failed)
+        kvs.ReportError(msg::kRegistryDeleteFailed, kIconError, type->text);
     if (IsSafeExtension(extension)) UnregisterDesktopFileType(extension);
 }
 
@@ -180,21 +193,21 @@ void CmdAssociate(LineRecord& line, RunContext& ctx) {
     if (icon.isEmpty()) icon = command;
     // The extension names files and a MIME type: anything but plain characters is refused
     // before anything is written.
-    const std::unique_ptr<RegistryStore> store =
-        IsSafeExtension(extension) ? RegistryStore::Open(true) : nullptr;
-    bool written = store != nullptr;
+    std::optional<RegistryStore> store;
+    if (IsSafeExtension(extension)) store.emplace(true);
     QString type;
-    if (written) {
+    if (store) {
         const std::optional<RegistryValue> known =
             store->Value(kClassesRoot, u'.' + extension, QString());
         type = known ? known->text : QString();
-        if (type.isEmpty()) {
+        if (type.isEmpty() && !store->Failed()) {
             type = extension.toUpper() + u"File"_s;
-            written = store->SetValue(kClassesRoot, u'.' + extension, QString(), StringValue(type));
+            store->SetValue(kClassesRoot, u'.' + extension, QString(), StringValue(type));
         }
     }
-    written =
-        written && store->SetValue(kClassesRoot, type, QString(), StringValue(description)) &&
+    const bool written =
+        store && !store->Failed() &&
+        store->SetValue(kClassesRoot, type, QString(), StringValue(description)) &&
         store->SetValue(kClassesRoot, type + u"\\shell\\open\\command"_s, QString(),
                         StringValue(command)) &&
         store->SetValue(kClassesRoot, type + u"\\DefaultIcon"_s, QString(), StringValue(icon)) &&

@@ -35,24 +35,16 @@ QString ValueText(const RegistryValue& value) {
     }
 }
 
-std::optional<QString> ReadRegistry(const QString& path) {
-    const std::optional<RegistryPath> target = SplitRegistryPath(path);
-    if (!target || !IsRegistryRoot(target->root)) return std::nullopt;
-    const std::unique_ptr<RegistryStore> store = RegistryStore::Open(false);
-    if (!store) return std::nullopt;
-    const std::optional<RegistryValue> value =
-        store->Value(target->root, target->keyPath, target->name);
-    if (!value) return std::nullopt;
-    return ValueText(*value);
-}
-
-std::optional<QString> ReadApplicationSetting(const QStringList& parts) {
-    const std::unique_ptr<RegistryStore> store = RegistryStore::Open(false);
-    if (!store) return std::nullopt;
-    const std::optional<RegistryValue> value =
-        store->Value(kApplicationRoot, ApplicationSettingsKey(parts[0]), parts[1]);
-    if (!value) return std::nullopt;
-    return ValueText(*value);
+// A value of the store as scripts read it; nothing when it is not there. A store that cannot
+// be read is reported with what names the value (its root, or the section of an application
+// setting): the caller then gives no default.
+std::optional<QString> ReadStored(Kvs& kvs, QStringView root, QStringView keyPath,
+                                  const QString& name, const QString& what, bool& failed) {
+    RegistryStore store(false);
+    const std::optional<RegistryValue> value = store.Value(root, keyPath, name);
+    failed = store.Failed();
+    if (failed) kvs.ReportError(msg::kRegistryReadFailed, kIconError, what);
+    return value ? std::optional(ValueText(*value)) : std::nullopt;
 }
 
 // "設定": target (raw) and default.
@@ -66,15 +58,19 @@ void FnSetting(QString& result, const QString& args, Kvs& kvs, const EntryData&)
     const QString fallback = raw.size() > 1 ? kvs.EvaluateValue(raw[1]) : QString();
     const QStringList parts = CutSettingTarget(target);
     std::optional<QString> found;
+    bool failed = false;
     if (parts[0] == u"レジストリ") {
-        found = ReadRegistry(parts.mid(1).join(u"の"));
+        const std::optional<RegistryPath> path = SplitRegistryPath(parts.mid(1).join(u"の"));
+        if (path && IsRegistryRoot(path->root))
+            found = ReadStored(kvs, path->root, path->keyPath, path->name, path->root, failed);
     } else if (parts[0] == u"設定ファイル") {
         if (parts.size() == 3 && !kvs.SettingsFilePath.isEmpty())
             found = ReadIniValue(ScriptPath(kvs.SettingsFilePath), parts[1], parts[2]);
     } else {
-        found = ReadApplicationSetting(parts);
+        found = ReadStored(kvs, kApplicationRoot, ApplicationSettingsKey(parts[0]), parts[1],
+                           parts[0], failed);
     }
-    result = found.value_or(fallback);
+    if (!failed) result = found.value_or(fallback);
 }
 
 // The subkeys or the value names of "<root>\<key>".
@@ -87,12 +83,12 @@ void FnRegistryList(QString& result, const QString& args, Kvs& kvs, const EntryD
         kvs.ReportError(msg::kKeyInvalid, kIconError, root);
         return;
     }
-    const std::unique_ptr<RegistryStore> store = RegistryStore::Open(false);
-    if (!store) return;
+    RegistryStore store(false);
     const QString key = path.mid(slash + 1);
     const std::optional<QStringList> names =
-        Subkeys ? store->SubkeyNames(root, key) : store->ValueNames(root, key);
+        Subkeys ? store.SubkeyNames(root, key) : store.ValueNames(root, key);
     if (names) result = JoinAsList(*names);
+    if (store.Failed()) kvs.ReportError(msg::kRegistryReadFailed, kIconError, root);
 }
 
 // clang-format off

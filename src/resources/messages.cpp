@@ -169,6 +169,7 @@ constexpr MessageRow kRows[] = {
 
     {kSettingInfoMissing, 90, u"設定に必要な情報が不足しています。"},
     {kRegistryKeyAffectsSystem, 0, u"このキーはシステムに影響を及ぼすため削除できません。\\n%1"},
+    {kRegistryReadFailed, 26, u"レジストリの読み込みに失敗しました\\n%1"},
     {kWriteSoonBeforeVerb, 0, u"「すぐに%1」を「すぐ%1」へ変更してください。"},
     {kByteListInvalid, 90, u"バイナリ配列が正しくありません。\\nバイナリ配列は10進数で指定してください。"},
     {kAttributeToGet, 0, u"取得したい属性を指定して下さい"},

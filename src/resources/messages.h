@@ -159,6 +159,7 @@ enum class Id : quint16 {
     // Registry and settings files.
     kSettingInfoMissing,       // 90
     kRegistryKeyAffectsSystem, // 0: %1 the key
+    kRegistryReadFailed,       // 26: %1 the root
     // Files and folders.
     kWriteSoonBeforeVerb, // 0: %1 the verb text
     kByteListInvalid,     // 90

@@ -9,9 +9,10 @@
 
 #include "support/qt_printers.h"
 #include "support/recording_desktop.h"
+#include "support/store_files.h"
+#include "support/user_folders.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,17 +32,7 @@ void BindDelete(Kvs& kvs) {
 
 class RegistryCommandsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home_.isValid());
-        savedConfig_ = qgetenv("XDG_CONFIG_HOME");
-        savedData_ = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath(u"config"_s)));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home_.filePath(u"data"_s)));
-    }
-    void TearDown() override {
-        qputenv("XDG_CONFIG_HOME", savedConfig_);
-        qputenv("XDG_DATA_HOME", savedData_);
-    }
+    void SetUp() override { ASSERT_TRUE(home_.isValid()); }
     // Runs a script; the texts of the boxes it showed (errors and 表示).
     QStringList Run(const QString& script) {
         test::RecordingDesktop desktop;
@@ -50,11 +41,9 @@ protected:
         kvs.Run(script, 0, QString(), false);
         return desktop.boxes;
     }
-    std::unique_ptr<RegistryStore> Store() { return RegistryStore::Open(true); }
+    std::unique_ptr<RegistryStore> Store() { return std::make_unique<RegistryStore>(true); }
 
-    QTemporaryDir home_;
-    QByteArray savedConfig_;
-    QByteArray savedData_;
+    test::TemporaryUserFolders home_;
     QString settingsFile_;
 };
 
@@ -155,9 +144,87 @@ TEST_F(RegistryCommandsTest, ProtectionIsReadFromTheStore) {
     EXPECT_TRUE(boxes[1].startsWith(u"保護機能が有効です。"_s));
 
     ASSERT_TRUE(WriteProtectionKey(QString()));
-    EXPECT_EQ(ReadProtectionKey(), QString());
+    EXPECT_EQ(DescribeProtection(ReadProtection()), u"groups: none"_s);
     EXPECT_EQ(Run(u"「1」をレジストリの「HKEY_CURRENT_USER\\Software\\P\\V」に設定\n"_s),
               QStringList{});
+}
+
+// A binary value takes whole numbers from 0 to 255: a list with any other item is reported
+// and stores nothing.
+TEST_F(RegistryCommandsTest, ABinaryValueTakesOnlyBytes) {
+    const QString target =
+        u"をレジストリの「HKEY_CURRENT_USER\\Software\\B\\V」にバイナリで設定\n"_s;
+    const QByteArray bytes("\0A\xff", 3);
+    const struct {
+        QString list;
+        bool valid;
+        QByteArray stored; // what the value holds afterwards: the one before for a bad list
+    } cases[] = {
+        {u"0,65,255"_s, true, bytes}, {u"256"_s, false, bytes}, {u"1,-1"_s, false, bytes},
+        {u"1.5"_s, false, bytes},     {u"x"_s, false, bytes},   {u"1,,2"_s, false, bytes},
+        {u""_s, true, QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        const QStringList boxes = Run(u"「"_s + c.list + u"」"_s + target);
+        ASSERT_EQ(boxes.size(), c.valid ? 0 : 1) << boxes.join(u'|').toStdString();
+        for (const QString& box : boxes)
+            EXPECT_TRUE(box.startsWith(u"バイナリ配列が正しくありません。"_s));
+        const auto value = Store()->Value(u"HKEY_CURRENT_USER", u"Software\\B", u"V"_s);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->bytes, c.stored);
+    }
+}
+
+// A store that cannot be read is reported as a damaged setting, and the run refuses every
+// protected command.
+TEST_F(RegistryCommandsTest, AnUnreadableSettingRefusesEveryGroup) {
+    ASSERT_TRUE(WriteProtectionKey(MakeProtectionKey(u"1"_s)));
+    ASSERT_TRUE(test::DamageStore(RegistryStore::DefaultPath()));
+    const QString file = home_.filePath(u"made.txt"_s);
+    const QString statements[] = {
+        u"「1」をレジストリの「HKEY_CURRENT_USER\\Software\\P\\V」に設定"_s, // group 0
+        u"「x」を「"_s + file + u"」に保存"_s,                               // group 1
+        u"「どこにもない窓」を終了"_s,                                       // group 2
+    };
+    for (const QString& statement : statements) {
+        SCOPED_TRACE(statement.toStdString());
+        const QStringList boxes = Run(statement + u'\n');
+        ASSERT_EQ(boxes.size(), 2) << boxes.join(u'|').toStdString();
+        EXPECT_TRUE(boxes[0].startsWith(u"保護機能の設定が壊れています。"_s))
+            << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[1].startsWith(u"保護機能が有効です。"_s)) << boxes[1].toStdString();
+        EXPECT_TRUE(boxes[1].contains(statement)) << boxes[1].toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+// Reading a store that cannot be read is reported and gives nothing, never the default.
+TEST_F(RegistryCommandsTest, AFailedReadIsReportedNotTheDefault) {
+    ASSERT_TRUE(
+        Store()->SetValue(u"HKEY_CURRENT_USER", u"Software\\R", u"V"_s, StringValue(u"1"_s)));
+    ASSERT_TRUE(test::DamageStore(RegistryStore::DefaultPath()));
+    const struct {
+        QString expression;
+        QString what;
+    } cases[] = {
+        {u"設定（レジストリの「HKEY_CURRENT_USER\\Software\\R\\V」,「既定」）"_s,
+         u"HKEY_CURRENT_USER"_s},
+        {u"設定（「色」の「背景」,「既定」）"_s, u"色"_s},
+        {u"レジストリのサブキー一覧（「HKEY_CURRENT_USER\\Software」）"_s, u"HKEY_CURRENT_USER"_s},
+        {u"レジストリの値一覧（「HKEY_CURRENT_USER\\Software\\R」）"_s, u"HKEY_CURRENT_USER"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression.toStdString());
+        const QStringList boxes = Run(u"「[」＆"_s + c.expression + u"＆「]」を表示\n"_s);
+        // (The run may first report the protection setting it could not read either.)
+        ASSERT_GE(boxes.size(), 2) << boxes.join(u'|').toStdString();
+        const QString& report = boxes.at(boxes.size() - 2);
+        EXPECT_TRUE(
+            report.startsWith(u"レジストリの読み込みに失敗しました\r\n"_s + c.what + u"\r\n"_s))
+            << report.toStdString();
+        EXPECT_EQ(boxes.last(), u"[]"_s);
+    }
 }
 
 } // namespace

@@ -41,7 +41,8 @@ constexpr char kUsage[] =
     "              digits of GROUPS (0 registry, 1 files, 2 programs and the system,\n"
     "              3 native calls, 4 ask before each); \"\" allows everything\n"
     "  --protection-show\n"
-    "              show the stored protection setting\n"
+    "              show the protection setting in force (all groups when the\n"
+    "              stored setting cannot be read)\n"
     "  --pack SCRIPT.kvs [FILE...] -o PROGRAM\n"
     "              make PROGRAM, a copy of this program that runs SCRIPT.kvs by itself,\n"
     "              with the FILEs attached; when it starts it unpacks them into a\n"
@@ -194,11 +195,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == u"--protection-show") {
-            const QString key = kvs::ReadProtectionKey();
-            const QString groups = key.size() > 2 ? key.mid(1, key.size() - 2) : QString();
-            std::printf("groups: %s%s\n",
-                        qPrintable(groups.isEmpty() ? QStringLiteral("none") : groups),
-                        kvs::ProtectionKeyValid(key) ? "" : " (damaged)");
+            std::printf("%s\n", qPrintable(kvs::DescribeProtection(kvs::ReadProtection())));
             return 0;
         }
         if (arg == u"--protection") {

@@ -3,7 +3,11 @@
 #include "runtime/kvs.h"
 #include "store/registry_store.h"
 
+#include <algorithm>
+
 namespace kvs {
+
+using namespace Qt::Literals::StringLiterals;
 namespace {
 
 int WeightedSum(const QString& digits) {
@@ -35,35 +39,62 @@ bool ProtectionKeyValid(const QString& key) {
     return WeightedSum(key) % 10 == 0;
 }
 
-QString ReadProtectionKey() {
-    // Reading never makes the store: a user without one has no setting.
-    const std::unique_ptr<RegistryStore> store = RegistryStore::Open(false);
-    if (!store) return QString();
-    const std::optional<RegistryValue> value =
-        store->Value(kApplicationRoot, kProtectionKeyPath, QStringLiteral("Key"));
-    return value && value->type == RegistryType::String ? value->text.trimmed() : QString();
+bool WriteProtectionKey(const QString& key) {
+    RegistryStore store(true);
+    if (key.isEmpty()) {
+        store.DeleteValue(kApplicationRoot, kProtectionKeyPath, kProtectionValueName.toString());
+        return !store.Failed();
+    }
+    return store.SetValue(kApplicationRoot, kProtectionKeyPath, kProtectionValueName.toString(),
+                          StringValue(key));
 }
 
-bool WriteProtectionKey(const QString& key) {
-    const std::unique_ptr<RegistryStore> store = RegistryStore::Open(true);
-    if (!store) return false;
-    if (key.isEmpty()) {
-        store->DeleteValue(kApplicationRoot, kProtectionKeyPath, QStringLiteral("Key"));
-        return !store->Value(kApplicationRoot, kProtectionKeyPath, QStringLiteral("Key"));
+ProtectionSetting ProtectionOf(const QString& key) {
+    ProtectionSetting setting;
+    for (qsizetype i = 1; i + 1 < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        if (c >= u'0' && c <= u'9') setting.groups[c - u'0'] = true;
     }
-    return store->SetValue(kApplicationRoot, kProtectionKeyPath, QStringLiteral("Key"),
-                           StringValue(key));
+    setting.damaged = !ProtectionKeyValid(key);
+    return setting;
+}
+
+ProtectionSetting ReadProtection() {
+    // Reading never makes the store: a user without one has no setting.
+    RegistryStore store(false);
+    const std::optional<RegistryValue> value =
+        store.Value(kApplicationRoot, kProtectionKeyPath, kProtectionValueName.toString());
+    QString unreadable;
+    if (store.Failed())
+        unreadable = RegistryStore::DefaultPath() + u": "_s + store.Failure();
+    else if (!value)
+        return ProtectionSetting();
+    else if (value->type != RegistryType::String)
+        unreadable = u"the stored setting is no text"_s;
+    else
+        return ProtectionOf(value->text.trimmed());
+    ProtectionSetting strictest;
+    strictest.groups.fill(true);
+    strictest.damaged = true;
+    strictest.unreadable = unreadable;
+    return strictest;
+}
+
+QString DescribeProtection(const ProtectionSetting& setting) {
+    if (!setting.unreadable.isEmpty())
+        return u"groups: all (the setting cannot be read: "_s + setting.unreadable + u')';
+    QString groups;
+    for (int group = 0; group < kProtectionGroups; ++group)
+        if (setting.groups[group]) groups += QChar(u'0' + group);
+    return u"groups: "_s + (groups.isEmpty() ? u"none"_s : groups) +
+           (setting.damaged ? u" (damaged)"_s : QString());
 }
 
 void Kvs::LoadProtection() {
-    const QString key = ReadProtectionKey();
-    for (bool& g : ProtectionGroups)
-        g = false;
-    for (qsizetype i = 1; i + 1 < key.size(); ++i) {
-        const char16_t c = key[i].unicode();
-        if (c >= u'0' && c <= u'9') ProtectionGroups[c - u'0'] = true;
-    }
-    if (!ProtectionKeyValid(key)) ReportError(msg::kProtectionSettingsBroken, kIconInformation);
+    const ProtectionSetting setting = ReadProtection();
+    static_assert(sizeof(ProtectionGroups) == sizeof(setting.groups));
+    std::copy(setting.groups.begin(), setting.groups.end(), ProtectionGroups);
+    if (setting.damaged) ReportError(msg::kProtectionSettingsBroken, kIconInformation);
 }
 
 bool Kvs::CheckProtection(int group) {

@@ -9,7 +9,8 @@
 
 #include <QString>
 #include <QStringView>
-#include <optional>
+
+#include <array>
 
 namespace kvs {
 
@@ -23,8 +24,22 @@ bool ProtectionKeyValid(const QString& key);
 // The setting lives in the registry store, as the value "Key" of this key of the program's
 // own area (which scripts cannot reach by a registry path).
 inline constexpr QStringView kProtectionKeyPath = u"Secure";
-// Reads and writes the stored setting (empty when there is none).
-QString ReadProtectionKey();
+inline constexpr QStringView kProtectionValueName = u"Key";
+// Writes the stored setting; an empty text removes it.
 bool WriteProtectionKey(const QString& key);
+
+// The setting in force for a run.
+struct ProtectionSetting {
+    std::array<bool, kProtectionGroups> groups{}; // the groups switched on
+    bool damaged = false; // the text disagrees with its check digit, or cannot be read
+    QString unreadable;   // why the stored setting cannot be read; then every group is on
+};
+// The groups a setting text names: each digit between the first and the last.
+ProtectionSetting ProtectionOf(const QString& key);
+// The stored setting: no group when there is none. A setting that cannot be read (a damaged
+// or locked store, a value that is no text) counts as the strictest: every group is on.
+ProtectionSetting ReadProtection();
+// The setting as --protection-show tells it: "groups: " and the groups in force.
+QString DescribeProtection(const ProtectionSetting& setting);
 
 } // namespace kvs

@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <QStringView>
 
-#include <memory>
 #include <optional>
 
 struct sqlite3;
@@ -45,17 +44,30 @@ bool IsRegistryRoot(QStringView root);
 // it only through the application-setting forms, never by a registry path.
 inline constexpr QStringView kApplicationRoot = u"QUILLMOR";
 
+// One connection to the store. Every operation is one transaction; an operation that meets
+// another program's lock waits for it (up to kStoreWait in all) and is tried again, so that
+// scripts running at the same time neither lose writes nor miss values. An operation that
+// still fails gives false or nothing, and Failed() tells it apart from a value or key that
+// is not there.
 class RegistryStore {
 public:
     // $XDG_CONFIG_HOME/Quillmor/registry.sqlite
     static QString DefaultPath();
-    // The store at path; null when it cannot be opened. Without create, a store that does
-    // not exist yet is not made (and null is returned): reading needs no store.
-    static std::unique_ptr<RegistryStore> Open(const QString& path, bool create);
-    static std::unique_ptr<RegistryStore> Open(bool create) { return Open(DefaultPath(), create); }
+    // How long an operation waits for another program's lock before it fails.
+    static constexpr int kStoreWaitMs = 5000;
+
+    // Opens the store at path. Without create a store that does not exist yet is not made:
+    // reading needs no store, and finds nothing in it. A store that cannot be opened (or is
+    // damaged) fails every operation.
+    RegistryStore(const QString& path, bool create);
+    explicit RegistryStore(bool create) : RegistryStore(DefaultPath(), create) {}
     ~RegistryStore();
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
+
+    // Whether the last operation (or the opening) failed, and why, in SQLite's words.
+    bool Failed() const { return !failure_.isEmpty(); }
+    const QString& Failure() const { return failure_; }
 
     // Key paths are names separated by "\" (empty names are skipped); the root is the
     // first name of a key's full path.
@@ -64,13 +76,13 @@ public:
                   const RegistryValue& value);
     // Makes the key (and the keys above it) when missing.
     bool CreateKey(QStringView root, QStringView keyPath);
-    std::optional<RegistryValue> Value(QStringView root, QStringView keyPath,
-                                       const QString& name) const;
-    bool KeyExists(QStringView root, QStringView keyPath) const;
+    // Nothing when the key or the value does not exist (or the store failed).
+    std::optional<RegistryValue> Value(QStringView root, QStringView keyPath, const QString& name);
+    bool KeyExists(QStringView root, QStringView keyPath);
     // The names of a key's subkeys (by name) and values (in the order they were made);
-    // nothing when the key does not exist.
-    std::optional<QStringList> SubkeyNames(QStringView root, QStringView keyPath) const;
-    std::optional<QStringList> ValueNames(QStringView root, QStringView keyPath) const;
+    // nothing when the key does not exist (or the store failed).
+    std::optional<QStringList> SubkeyNames(QStringView root, QStringView keyPath);
+    std::optional<QStringList> ValueNames(QStringView root, QStringView keyPath);
     // True when the value was there and is gone.
     bool DeleteValue(QStringView root, QStringView keyPath, const QString& name);
 
@@ -80,13 +92,17 @@ public:
     DeleteResult DeleteKey(QStringView root, QStringView keyPath, bool withSubkeys);
 
 private:
-    explicit RegistryStore(sqlite3* db) : db_(db) {}
-    std::optional<qint64> FindKey(QStringView root, QStringView keyPath) const;
-    std::optional<qint64> MakeKey(QStringView root, QStringView keyPath);
-    std::optional<QStringList> Names(const char* sql, QStringView root, QStringView keyPath) const;
-    bool Execute(const char* sql);
+    enum class Access { Read, Write };
+    // Runs attempt (which gives an SQLite result code) in a transaction, again while
+    // another connection's lock is in the way; records the failure of the last try.
+    template <typename Attempt> bool Run(Access access, Attempt&& attempt);
+    int FindKey(QStringView root, QStringView keyPath, std::optional<qint64>& key) const;
+    int MakeKey(QStringView root, QStringView keyPath, qint64& key);
+    std::optional<QStringList> Names(const char* sql, QStringView root, QStringView keyPath);
 
-    sqlite3* db_;
+    sqlite3* db_ = nullptr; // none: the store does not exist, or could not be opened
+    QString openFailure_;   // why the store could not be opened
+    QString failure_;
 };
 
 } // namespace kvs
