@@ -67,6 +67,7 @@ BENCHMARKS = [
     Benchmark("g_search_replace", (100, 1_000)),
     Benchmark("h_sort_table", (100_000, 1_000_000)),
     Benchmark("i_split_join", (100_000, 1_000_000)),
+    Benchmark("j_dictionary", (100_000, 1_000_000)),
 ]
 
 # Written forms a script may use for the same thing. The templates (NAME.kvs.in) mark them:
