@@ -178,27 +178,46 @@ QString DecodeItem(const QString& item) {
     return UnescapeListItem(item);
 }
 
-QString EscapeDictionaryValue(const QString& text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'{' || c == u'}' || c == u'\r') break;
-    }
-    if (i == n) return text;
-    QString out = text.left(i);
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'{')
-            out.append(u"{[}");
-        else if (c == u'}')
-            out.append(u"{]}");
-        else if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
-            out.append(u"{*n}");
+namespace {
+// The length of a value in the dictionary escape form: each "{", "}" and CR LF takes two
+// characters more.
+qint64 EscapedDictionaryLength(QStringView value) {
+    const char16_t* const p = value.utf16();
+    const qsizetype n = value.size();
+    qint64 length = n;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == u'{' || p[i] == u'}') {
+            length += 2;
+        } else if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n') {
+            length += 2;
             ++i;
-        } else
-            out.append(c);
+        }
     }
+    return length;
+}
+} // namespace
+
+QString EscapeDictionaryValue(const QString& text) {
+    const char16_t* const p = QStringView(text).utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && p[i] != u'{' && p[i] != u'}' && p[i] != u'\r')
+        ++i;
+    if (i == n) return text;
+    QString out;
+    out.reserve(EscapedDictionaryLength(text));
+    // The text between the characters that are escaped is copied a run at a time.
+    qsizetype run = 0;
+    for (; i < n; ++i) {
+        const char16_t c = p[i];
+        const bool lineBreak = c == u'\r' && i + 1 < n && p[i + 1] == u'\n';
+        if (c != u'{' && c != u'}' && !lineBreak) continue;
+        out.append(QStringView(p + run, i - run));
+        out.append(c == u'{' ? u"{[}" : c == u'}' ? u"{]}" : u"{*n}");
+        if (lineBreak) ++i;
+        run = i + 1;
+    }
+    out.append(QStringView(p + run, n - run));
     return out;
 }
 
@@ -423,21 +442,6 @@ namespace {
 qsizetype LineEnd(QStringView dictionary, qsizetype from) {
     const qsizetype end = FindText(dictionary, kCrLf, from);
     return end < 0 ? dictionary.size() : end;
-}
-// The length of a value in the dictionary escape form: each "{", "}" and CR LF takes two
-// characters more.
-qint64 EscapedDictionaryLength(QStringView value) {
-    qint64 length = value.size();
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c == u'{' || c == u'}') {
-            length += 2;
-        } else if (c == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n') {
-            length += 2;
-            ++i;
-        }
-    }
-    return length;
 }
 } // namespace
 

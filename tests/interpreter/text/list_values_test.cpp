@@ -127,6 +127,8 @@ const Case kCases[] = {
     {Op::EscapeDictionary, u"{*n}"_s, 0, 0, {}, {}, {u"{[}*n{]}"_s}},
     {Op::EscapeDictionary, u"}}\r\n{"_s, 0, 0, {}, {}, {u"{]}{]}{*n}{[}"_s}},
     {Op::EscapeDictionary, u"a=b"_s, 0, 0, {}, {}, {u"a=b"_s}},
+    {Op::EscapeDictionary, u"a\rb\r"_s, 0, 0, {}, {}, {u"a\rb\r"_s}},
+    {Op::EscapeDictionary, u"x\r\r\ny{"_s, 0, 0, {}, {}, {u"x\r{*n}y{[}"_s}},
     // The list codes are not dictionary codes.
     {Op::UnescapeDictionary, u"{**}{//}"_s, 0, 0, {}, {}, {u"{**}{//}"_s}},
 
