@@ -68,6 +68,7 @@ BENCHMARKS = [
     Benchmark("h_sort_table", (100_000, 1_000_000)),
     Benchmark("i_split_join", (100_000, 1_000_000)),
     Benchmark("j_pattern_replace", (30_000, 300_000)),
+    Benchmark("k_dictionary", (100_000, 1_000_000)),
 ]
 
 # Written forms a script may use for the same thing. The templates (NAME.kvs.in) mark them:

@@ -85,12 +85,11 @@ void CmdDictionarySave(LineRecord& line, RunContext& ctx) {
     // An empty key is refused before the value is evaluated.
     if (!kvs.CheckDictionaryKey(key)) return;
     const QString value = kvs.EvaluateValue(args[0]);
-    Variable* var = kvs.FindVariable(name);
-    auto dictionary = kvs.DictionaryWithEntry(var ? var->Text() : QString(), key, value);
-    if (!dictionary) return;
-    if (var)
-        var->Set(std::move(*dictionary));
-    else
+    if (Variable* var = kvs.FindVariable(name)) {
+        kvs.SetDictionaryEntry(*var, key, value);
+        return;
+    }
+    if (auto dictionary = kvs.DictionaryWithEntry(QString(), key, value))
         kvs.AssignVariable(name, *dictionary);
 }
 

@@ -30,10 +30,16 @@
 //   name was found; valid while the procedure table's shape is unchanged and, for a name
 //   found outside it, the outer generation (which dropping every lookup also advances) and
 //   the program too; whoever keeps it.
-// - Variable's number, list separators and item numbers: the variable's Version; until the
-//   next write (an append in place carries the separators, and an appended item the item
-//   numbers, over to the new version; while the item numbers count a list's items, its
-//   separators are carried over only once something asked for them); the variable.
+// - Variable's number, list separators, item numbers and dictionary index: the variable's
+//   Version; until the next write (an append in place carries the separators, and an
+//   appended item the item numbers, over to the new version; while the item numbers count a
+//   list's items, its separators are carried over only once something asked for them; a
+//   dictionary entry written in place, replaced or appended, carries the index over); the
+//   variable. The index of a version is built when a key is looked up in it for the
+//   kDictionaryIndexAfter-th time (a write of an entry counts for the version it makes), so
+//   that a value changed otherwise and read by one key costs no index; its memory stays
+//   with the variable until the variable is emptied (a rebuild for a much smaller text gives
+//   it back).
 // - LineRecord::Handler, DispatchDone, LoopRole, AppendForm, AppendText, Lean, LeanValue,
 //   Names: the line; the line's life (a verb table never loses an entry; FreeShape names
 //   the one procedure table shape in which the declared names were free, and NameShapes
@@ -75,14 +81,21 @@ namespace kvs {
 inline constexpr qsizetype kLongestCachedStatement = 1024;
 inline constexpr qsizetype kLongestCachedArithmetic = 4096;
 
+// kDictionaryIndexAfter: the keys looked up in one version of a variable's value before its
+// dictionary lines are indexed (tiny: the first one, so that every lookup goes through an
+// index).
 #ifdef QUILLMOR_TINY_CACHES
 inline constexpr size_t kAnalysisCacheLimit = 3;
 inline constexpr size_t kShapeLimit = 4;
 inline constexpr size_t kIdentitySlots = 2;
+inline constexpr int kDictionaryIndexAfter = 1;
 #else
 inline constexpr size_t kAnalysisCacheLimit = 50000;
 inline constexpr size_t kShapeLimit = size_t(1) << 16;
 inline constexpr size_t kIdentitySlots = 256;
+inline constexpr int kDictionaryIndexAfter = 2;
 #endif
+static_assert(kDictionaryIndexAfter == 1 || kDictionaryIndexAfter == 2,
+              "a variable tells only whether a key was looked up in a version before");
 
 } // namespace kvs

@@ -111,6 +111,36 @@ void Variable::Append(QStringView text, const std::vector<qsizetype>& separators
     NoteAppended(offset, separators);
 }
 
+DictionaryLine Variable::FindEntry(QStringView key) const {
+    const QString& text = Text();
+    if (dictionaryVersion_ != Version) {
+        // A key looked up once in a version of the value (perhaps the only one) is searched
+        // for as it stands; the next one pays for the index.
+        if (kDictionaryIndexAfter > 1 && dictionaryAsked_ != Version) {
+            dictionaryAsked_ = Version;
+            return FindDictionaryLine(text, key);
+        }
+        if (!dictionary_) dictionary_ = std::make_unique<DictionaryIndex>();
+        dictionary_->Build(text);
+        dictionaryVersion_ = Version;
+    }
+    return dictionary_->Find(text, key);
+}
+
+void Variable::WriteEntry(DictionaryLine line, QStringView key, const QString& value) {
+    const bool indexed = dictionaryVersion_ == Version;
+    QString& text = value_.TextForChange();
+    const DictionaryLine written = WriteDictionaryEntry(text, line, key, value);
+    ++Version;
+    if (indexed) {
+        dictionary_->Written(text, line, written);
+        dictionaryVersion_ = Version;
+    } else {
+        // A key was looked up in this version: the next one builds the index.
+        dictionaryAsked_ = Version;
+    }
+}
+
 VariableTable::VariableTable(VariableScopes& scopes, Kind kind) : scopes_(scopes), kind_(kind) {
     Changed();
 }

@@ -79,6 +79,7 @@ public:
         if (itemNumbers_.capacity() != 0) itemNumbers_ = {};
         wideSeparators_ = false;
         separatorsAsked_ = false;
+        dictionary_.reset();
         ++Version;
     }
     // The text for an append in place; call AppendedInPlace after changing it.
@@ -120,6 +121,21 @@ public:
     // Whether the value holds "、" or "，" (list separators other than ",").
     bool HasWideSeparators() const;
 
+    // The line of a key in the value as a dictionary, as FindDictionaryLine finds it. The
+    // first key looked up in a version of the value is searched for line by line; the next
+    // one (or the first, in a build with tiny caches) builds an index of the lines, which a
+    // write of an entry keeps up.
+    DictionaryLine FindEntry(QStringView key) const;
+    // The value of the key's entry, decoded; none when no line has the key.
+    std::optional<QString> Entry(QStringView key) const {
+        return DictionaryValueAt(Text(), FindEntry(key), key.size());
+    }
+    // Writes an entry in place, `line` being where FindEntry found the key in this version
+    // of the value (see WriteDictionaryEntry).
+    void WriteEntry(DictionaryLine line, QStringView key, const QString& value);
+    // Whether an index of the value's dictionary lines serves this version of the value.
+    bool HasDictionaryIndex() const { return dictionaryVersion_ == Version; }
+
 private:
     void ReadNumber() const;
     // The separators, worked out when they are not known (Separators without asking).
@@ -146,6 +162,11 @@ private:
     // its indexes), one for each item; valid while itemNumbersVersion_ is Version.
     quint64 itemNumbersVersion_ = ~quint64(0);
     std::vector<num::MaybeNumber> itemNumbers_;
+    // The index of the value's dictionary lines, valid while dictionaryVersion_ is Version;
+    // dictionaryAsked_ is the version in which a key was last searched for line by line.
+    mutable std::unique_ptr<DictionaryIndex> dictionary_;
+    mutable quint64 dictionaryVersion_ = ~quint64(0);
+    mutable quint64 dictionaryAsked_ = ~quint64(0);
 };
 
 // What the variable tables of one interpreter share: the counters that tell remembered

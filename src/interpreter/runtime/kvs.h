@@ -521,6 +521,8 @@ public:
     // the key is empty or the dictionary would grow past the longest value.
     std::optional<QString> DictionaryWithEntry(const QString& dictionary, const QString& key,
                                                const QString& value);
+    // The same in place in a variable's value; false (reported) as DictionaryWithEntry.
+    bool SetDictionaryEntry(Variable& dictionary, const QString& key, const QString& value);
     VariableTable& CurrentFileVariables();       // created on first use
     VariableTable* ProcedureVariables = nullptr; // the running procedure's, if any
 

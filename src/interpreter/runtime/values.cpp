@@ -96,7 +96,7 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
              pos = name.lastIndexOf(u'の', pos - 1)) {
             if (const Variable* prefix = FindVariable(name.left(pos))) {
                 const QString key = EvaluateValue(name.mid(pos + 1));
-                value = DictionaryGet(prefix->Text(), key).value_or(QString());
+                value = prefix->Entry(key).value_or(QString());
                 found = true;
                 break;
             }
@@ -123,6 +123,7 @@ QString Kvs::GetVariable(const QString& name, bool* notFound, const QString& ind
     const auto first = pieces.isEmpty() ? std::nullopt : num::ParseNumber(pieces[0]);
     if (!first) {
         const QString key = EvaluateValue(index);
+        if (unchanged()) return var->Entry(key).value_or(QString());
         return DictionaryGet(value, key).value_or(QString());
     }
     const auto whole = WholeIndex(*this, *first);
@@ -205,6 +206,11 @@ void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) 
         if (!first) {
             // The key may run script code: it is evaluated before the dictionary is read.
             const QString key = EvaluateValue(index);
+            // The entry is written in place while the name still means the variable read.
+            if (var && FindVariable(*target, indexed.lookup) == var) {
+                SetDictionaryEntry(*var, key, value.Text());
+                return;
+            }
             auto dictionary = DictionaryWithEntry(current(), key, value.Text());
             if (!dictionary) return;
             stored = std::move(*dictionary);
@@ -270,6 +276,10 @@ void Kvs::AssignVariable(const QString& name, Value value, TextAnalysis* owned) 
             Variable* var = FindVariable(prefix);
             if (!var && !rest.startsWith(u'「') && !rest.startsWith(u'［')) continue;
             const QString key = EvaluateValue(rest);
+            if (var && FindVariable(prefix) == var) {
+                SetDictionaryEntry(*var, key, value.Text());
+                return;
+            }
             auto dictionary = DictionaryWithEntry(var ? var->Text() : QString(), key, value.Text());
             if (!dictionary) return;
             stored = std::move(*dictionary);
@@ -441,9 +451,19 @@ bool Kvs::CheckDictionaryKey(const QString& key) {
 
 std::optional<QString> Kvs::DictionaryWithEntry(const QString& dictionary, const QString& key,
                                                 const QString& value) {
-    if (!CheckDictionaryKey(key)) return std::nullopt;
-    if (!CheckTextLength(DictionarySetLength(dictionary, key, value))) return std::nullopt;
-    return DictionarySet(dictionary, key, value);
+    Variable entry;
+    entry.Set(dictionary);
+    if (!SetDictionaryEntry(entry, key, value)) return std::nullopt;
+    return entry.TakeValue().TakeText();
+}
+
+bool Kvs::SetDictionaryEntry(Variable& dictionary, const QString& key, const QString& value) {
+    if (!CheckDictionaryKey(key)) return false;
+    const DictionaryLine line = dictionary.FindEntry(key);
+    if (!CheckTextLength(WrittenDictionaryLength(dictionary.Text(), line, key, value)))
+        return false;
+    dictionary.WriteEntry(line, key, value);
+    return true;
 }
 
 const QStringList& Kvs::SplitAgain(LineRecord& line, const QStringList& particles) {

@@ -2,6 +2,7 @@
 #include "text/text_search.h"
 
 #include "text/brackets.h"
+#include "text/names.h"
 #include "text/numerics.h"
 
 #include <algorithm>
@@ -177,27 +178,46 @@ QString DecodeItem(const QString& item) {
     return UnescapeListItem(item);
 }
 
-QString EscapeDictionaryValue(const QString& text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'{' || c == u'}' || c == u'\r') break;
-    }
-    if (i == n) return text;
-    QString out = text.left(i);
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'{')
-            out.append(u"{[}");
-        else if (c == u'}')
-            out.append(u"{]}");
-        else if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
-            out.append(u"{*n}");
+namespace {
+// The length of a value in the dictionary escape form: each "{", "}" and CR LF takes two
+// characters more.
+qint64 EscapedDictionaryLength(QStringView value) {
+    const char16_t* const p = value.utf16();
+    const qsizetype n = value.size();
+    qint64 length = n;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == u'{' || p[i] == u'}') {
+            length += 2;
+        } else if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n') {
+            length += 2;
             ++i;
-        } else
-            out.append(c);
+        }
     }
+    return length;
+}
+} // namespace
+
+QString EscapeDictionaryValue(const QString& text) {
+    const char16_t* const p = QStringView(text).utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && p[i] != u'{' && p[i] != u'}' && p[i] != u'\r')
+        ++i;
+    if (i == n) return text;
+    QString out;
+    out.reserve(EscapedDictionaryLength(text));
+    // The text between the characters that are escaped is copied a run at a time.
+    qsizetype run = 0;
+    for (; i < n; ++i) {
+        const char16_t c = p[i];
+        const bool lineBreak = c == u'\r' && i + 1 < n && p[i + 1] == u'\n';
+        if (c != u'{' && c != u'}' && !lineBreak) continue;
+        out.append(QStringView(p + run, i - run));
+        out.append(c == u'{' ? u"{[}" : c == u'}' ? u"{]}" : u"{*n}");
+        if (lineBreak) ++i;
+        run = i + 1;
+    }
+    out.append(QStringView(p + run, n - run));
     return out;
 }
 
@@ -418,61 +438,90 @@ QString JoinAsList(const QStringList& items) {
 }
 
 namespace {
-// The line of the key: start of the line and start of its value; -1 when missing.
-qsizetype FindDictionaryLine(const QString& dictionary, const QString& key, qsizetype* lineEnd) {
-    const QStringView view(dictionary);
-    qsizetype start = 0;
-    while (start <= view.size()) {
-        qsizetype end = FindText(view, kCrLf, start);
-        if (end < 0) end = view.size();
-        const QStringView line = view.mid(start, end - start);
-        if (line.size() > key.size() && line[key.size()] == u'=' &&
-            line.left(key.size()).compare(key, Qt::CaseInsensitive) == 0) {
-            *lineEnd = end;
-            return start;
-        }
-        if (end >= view.size()) break;
-        start = end + 2;
-    }
-    return -1;
+// The end of the line that runs on at `from`: its CR LF, else the end of the value.
+qsizetype LineEnd(QStringView dictionary, qsizetype from) {
+    const qsizetype end = FindText(dictionary, kCrLf, from);
+    return end < 0 ? dictionary.size() : end;
 }
 } // namespace
 
+bool KeyAt(QStringView dictionary, qsizetype start, QStringView key) {
+    return dictionary.size() - start > key.size() && dictionary[start + key.size()] == u'=' &&
+           dictionary.sliced(start, key.size()).compare(key, Qt::CaseInsensitive) == 0;
+}
+
+DictionaryLine FindDictionaryLine(QStringView dictionary, QStringView key) {
+    qsizetype start = 0;
+    while (start <= dictionary.size()) {
+        const qsizetype end = LineEnd(dictionary, start);
+        if (KeyAt(dictionary.first(end), start, key)) return {start, end};
+        if (end >= dictionary.size()) break;
+        start = end + kCrLf.size();
+    }
+    return {};
+}
+
+std::optional<QString> DictionaryValueAt(QStringView dictionary, DictionaryLine line,
+                                         qsizetype keySize) {
+    if (!line.Found()) return std::nullopt;
+    const qsizetype valueStart = line.start + keySize + 1;
+    return UnescapeDictionaryValue(dictionary.sliced(valueStart, line.end - valueStart).toString());
+}
+
+DictionaryLine WriteDictionaryEntry(QString& dictionary, DictionaryLine line, QStringView key,
+                                    const QString& value) {
+    const QString escaped = EscapeDictionaryValue(value);
+    const qsizetype length = key.size() + 1 + escaped.size();
+    qsizetype start = line.start;
+    if (line.Found()) {
+        // The text after the line moves to where the new line ends.
+        const qsizetype old = dictionary.size();
+        const qsizetype size = old - (line.end - line.start) + length;
+        if (size > old) {
+            dictionary.resize(size);
+            char16_t* const data = reinterpret_cast<char16_t*>(dictionary.data());
+            std::copy_backward(data + line.end, data + old, data + size);
+        } else if (size < old) {
+            char16_t* const data = reinterpret_cast<char16_t*>(dictionary.data());
+            std::copy(data + line.end, data + old, data + start + length);
+            dictionary.truncate(size);
+        }
+    } else {
+        const bool separate = !dictionary.isEmpty() && !dictionary.endsWith(kCrLf);
+        start = dictionary.size() + (separate ? kCrLf.size() : 0);
+        dictionary.resize(start + length);
+        if (separate) {
+            dictionary[start - 2] = u'\r';
+            dictionary[start - 1] = u'\n';
+        }
+    }
+    char16_t* const out = reinterpret_cast<char16_t*>(dictionary.data()) + start;
+    std::copy_n(key.utf16(), key.size(), out);
+    out[key.size()] = u'=';
+    std::copy_n(escaped.utf16(), escaped.size(), out + key.size() + 1);
+    return {start, start + length};
+}
+
+qint64 WrittenDictionaryLength(QStringView dictionary, DictionaryLine line, QStringView key,
+                               QStringView value) {
+    const qint64 length = key.size() + 1 + EscapedDictionaryLength(value);
+    if (line.Found()) return dictionary.size() - (line.end - line.start) + length;
+    if (dictionary.isEmpty()) return length;
+    return dictionary.size() + (dictionary.endsWith(kCrLf) ? 0 : kCrLf.size()) + length;
+}
+
 std::optional<QString> DictionaryGet(const QString& dictionary, const QString& key) {
-    qsizetype end = 0;
-    const qsizetype start = FindDictionaryLine(dictionary, key, &end);
-    if (start < 0) return std::nullopt;
-    const qsizetype valueStart = start + key.size() + 1;
-    return UnescapeDictionaryValue(dictionary.mid(valueStart, end - valueStart));
+    return DictionaryValueAt(dictionary, FindDictionaryLine(dictionary, key), key.size());
 }
 
 QString DictionarySet(const QString& dictionary, const QString& key, const QString& value) {
-    const QString line = key + u'=' + EscapeDictionaryValue(value);
-    qsizetype end = 0;
-    const qsizetype start = FindDictionaryLine(dictionary, key, &end);
-    if (start >= 0) return dictionary.left(start) + line + dictionary.mid(end);
-    if (dictionary.isEmpty()) return line;
-    if (dictionary.endsWith(kCrLf)) return dictionary + line;
-    return dictionary + kCrLf + line;
+    QString out = dictionary;
+    WriteDictionaryEntry(out, FindDictionaryLine(dictionary, key), key, value);
+    return out;
 }
 
 qint64 DictionarySetLength(const QString& dictionary, const QString& key, const QString& value) {
-    // Each "{", "}" and CR LF takes two characters more in the escape form.
-    qint64 line = key.size() + 1 + value.size();
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c == u'{' || c == u'}') {
-            line += 2;
-        } else if (c == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n') {
-            line += 2;
-            ++i;
-        }
-    }
-    qsizetype end = 0;
-    const qsizetype start = FindDictionaryLine(dictionary, key, &end);
-    if (start >= 0) return dictionary.size() - (end - start) + line;
-    if (dictionary.isEmpty()) return line;
-    return dictionary.size() + (dictionary.endsWith(kCrLf) ? 0 : 2) + line;
+    return WrittenDictionaryLength(dictionary, FindDictionaryLine(dictionary, key), key, value);
 }
 
 QString DictionaryWithout(const QString& dictionary, const QString& key) {
@@ -500,6 +549,105 @@ QString DictionaryKeys(const QString& dictionary) {
         keys.append(eq < 0 ? QString() : line.left(eq));
     }
     return JoinAsList(keys);
+}
+
+quint32 DictionaryIndex::HashKey(QStringView key) {
+    // The folded hash's low bits spread keys that differ in their last characters badly:
+    // its bits are mixed before a slot is taken from them.
+    quint64 h = FoldedHashOf(key);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return quint32(h);
+}
+
+void DictionaryIndex::Build(QStringView dictionary) {
+    const size_t lines = size_t(dictionary.count(kCrLf)) + 1;
+    size_t size = 16;
+    while (size < 2 * lines)
+        size *= 2;
+    // A table much larger than this text needs is given back.
+    if (slots_.capacity() > 4 * size) {
+        slots_ = {};
+        starts_ = {};
+    }
+    slots_.assign(size, Slot{});
+    starts_.clear();
+    starts_.reserve(lines);
+    IndexLines(dictionary, 0);
+}
+
+qsizetype DictionaryIndex::FindStart(QStringView dictionary, QStringView key, quint32 hash) const {
+    if (slots_.empty()) return -1;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.entry == 0) return -1;
+        if (slot.hash == hash) {
+            const qsizetype start = starts_[slot.entry - 1];
+            if (KeyAt(dictionary, start, key)) return start;
+        }
+    }
+}
+
+DictionaryLine DictionaryIndex::Find(QStringView dictionary, QStringView key) const {
+    // Such a key may lie across the "=" a line is indexed by.
+    if (key.contains(u'=')) return FindDictionaryLine(dictionary, key);
+    const qsizetype start = FindStart(dictionary, key, HashKey(key));
+    if (start < 0) return {};
+    return {start, LineEnd(dictionary, start + key.size() + 1)};
+}
+
+void DictionaryIndex::Written(QStringView dictionary, DictionaryLine before, DictionaryLine after) {
+    if (before.Found()) {
+        // A line replaced keeps its key (in another spelling, perhaps): the lines after it
+        // move by the change of its length.
+        const qsizetype moved = (after.end - after.start) - (before.end - before.start);
+        if (moved != 0)
+            for (auto it = std::upper_bound(starts_.begin(), starts_.end(), before.start);
+                 it != starts_.end(); ++it)
+                *it += moved;
+        return;
+    }
+    // A line appended: the lines before it stay (its key may hold a line break, which makes
+    // it more than one line).
+    IndexLines(dictionary, after.start);
+}
+
+void DictionaryIndex::IndexLines(QStringView dictionary, qsizetype from) {
+    for (qsizetype start = from;;) {
+        const qsizetype end = LineEnd(dictionary, start);
+        const qsizetype eq = dictionary.sliced(start, end - start).indexOf(u'=');
+        if (eq >= 0) {
+            const QStringView key = dictionary.sliced(start, eq);
+            const quint32 hash = HashKey(key);
+            // Only the first line of a key is found.
+            if (FindStart(dictionary, key, hash) < 0) {
+                if (2 * (starts_.size() + 1) > slots_.size()) Grow();
+                starts_.push_back(start);
+                Place(hash, quint32(starts_.size()));
+            }
+        }
+        if (end >= dictionary.size()) break;
+        start = end + kCrLf.size();
+    }
+}
+
+void DictionaryIndex::Place(quint32 hash, quint32 entry) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i].entry != 0)
+        i = (i + 1) & mask;
+    slots_[i] = Slot{hash, entry};
+}
+
+void DictionaryIndex::Grow() {
+    std::vector<Slot> old(std::max<size_t>(16, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const Slot& slot : old)
+        if (slot.entry != 0) Place(slot.hash, slot.entry);
 }
 
 } // namespace kvs

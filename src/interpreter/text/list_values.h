@@ -146,6 +146,34 @@ QString JoinAsList(const QStringList& items);
 
 // ---- Dictionary values
 
+// Where the line of a key stands in a dictionary value: its start and its end (its CR LF,
+// or the end of the value). start is -1 when no line has the key.
+struct DictionaryLine {
+    qsizetype start = -1;
+    qsizetype end = -1;
+    bool Found() const { return start >= 0; }
+};
+
+// Whether the text at `start` begins with the key followed by "=", the key compared without
+// regard to case: a line of that key when `start` begins a line.
+bool KeyAt(QStringView dictionary, qsizetype start, QStringView key);
+// The line of the key: the first line that begins with it followed by "=", searched line by
+// line.
+DictionaryLine FindDictionaryLine(QStringView dictionary, QStringView key);
+// The value of the line found for a key of keySize characters, decoded; nullopt when no
+// line was found.
+std::optional<QString> DictionaryValueAt(QStringView dictionary, DictionaryLine line,
+                                         qsizetype keySize);
+// Writes the entry into the dictionary in place, `line` being where the key's line was
+// found in it: that line is replaced by the key (in its new spelling), "=" and the value in
+// the escape form, the lines before and after staying as they are; with no line found the
+// entry becomes a new last line. Gives where the written line stands.
+DictionaryLine WriteDictionaryEntry(QString& dictionary, DictionaryLine line, QStringView key,
+                                    const QString& value);
+// The length of the text that write gives, found without making it.
+qint64 WrittenDictionaryLength(QStringView dictionary, DictionaryLine line, QStringView key,
+                               QStringView value);
+
 // The value of the key's line, decoded; nullopt when no line has the key.
 std::optional<QString> DictionaryGet(const QString& dictionary, const QString& key);
 // Replaces an existing entry in place or appends a new last line. The key must not be
@@ -159,5 +187,43 @@ QString DictionaryWithout(const QString& dictionary, const QString& key);
 // The key of every line (the text before its first "="; empty for a line without one), as
 // a list value.
 QString DictionaryKeys(const QString& dictionary);
+
+// Where each key's line stands in one dictionary value, so that a key is found without
+// reading the lines before it. A line is indexed by its key as the text before its first
+// "=" (a key without "=" can only be found on such a line), the first line of each key
+// only; lines without "=" are not indexed. Find gives what FindDictionaryLine gives; a key
+// holding "=" is searched for line by line. The index describes one text: after a write of
+// WriteDictionaryEntry it is kept up by Written, after any other change built anew.
+class DictionaryIndex {
+public:
+    // Indexes the lines of the dictionary (what was indexed before is dropped).
+    void Build(QStringView dictionary);
+    // The line of the key in the indexed dictionary, as FindDictionaryLine finds it.
+    DictionaryLine Find(QStringView dictionary, QStringView key) const;
+    // Follows a write: `before` is the line WriteDictionaryEntry was given, `after` the
+    // line it gave, `dictionary` the text it left.
+    void Written(QStringView dictionary, DictionaryLine before, DictionaryLine after);
+    // The number of lines indexed.
+    qsizetype Count() const { return qsizetype(starts_.size()); }
+
+private:
+    // A slot of the table: the key's hash and its entry (1 + the index into starts_), 0
+    // for a free slot.
+    struct Slot {
+        quint32 hash = 0;
+        quint32 entry = 0;
+    };
+    static quint32 HashKey(QStringView key);
+    // The start of the first indexed line of the key (which holds no "="), -1 when none.
+    qsizetype FindStart(QStringView dictionary, QStringView key, quint32 hash) const;
+    // Indexes the lines from `from` (the start of a line) to the end.
+    void IndexLines(QStringView dictionary, qsizetype from);
+    // Places an entry in the table, which has room for it.
+    void Place(quint32 hash, quint32 entry);
+    void Grow();
+
+    std::vector<Slot> slots_;       // a power of two of them, at most half of them used
+    std::vector<qsizetype> starts_; // the start of each indexed line, ascending
+};
 
 } // namespace kvs

@@ -35,16 +35,25 @@ inline char16_t FoldChar(char16_t u) {
     if (u < 0x80) return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
     return MayHaveCase(u) ? char16_t(QChar::toCaseFolded(u)) : u;
 }
-struct FoldedHash {
-    size_t operator()(const QString& s) const noexcept {
-        quint64 h = 1469598103934665603ull;
-        const QChar* p = s.constData();
-        for (qsizetype i = 0, n = s.size(); i < n; ++i) {
-            h ^= FoldChar(p[i].unicode());
-            h *= 1099511628211ull;
-        }
-        return size_t(h);
+// The hash of a text folded unit by unit as Qt's comparison without regard to case folds
+// it (a low surrogate after a high one as the folded code point of the pair), so that texts
+// it finds equal hash alike.
+inline size_t FoldedHashOf(QStringView s) noexcept {
+    quint64 h = 1469598103934665603ull;
+    const char16_t* p = s.utf16();
+    for (qsizetype i = 0, n = s.size(); i < n; ++i) {
+        char32_t u = p[i];
+        if (QChar::isLowSurrogate(u) && i > 0 && QChar::isHighSurrogate(p[i - 1]))
+            u = QChar::toCaseFolded(QChar::surrogateToUcs4(p[i - 1], char16_t(u)));
+        else
+            u = FoldChar(char16_t(u));
+        h ^= u;
+        h *= 1099511628211ull;
     }
+    return size_t(h);
+}
+struct FoldedHash {
+    size_t operator()(const QString& s) const noexcept { return FoldedHashOf(s); }
 };
 struct FoldedEqual {
     bool operator()(const QString& a, const QString& b) const noexcept {

@@ -1,12 +1,14 @@
 // The expression evaluator and the value store: arithmetic, concatenation, quoted text,
 // name resolution, the arithmetic cache, arrays, tables, dictionaries and the scopes.
 #include "core/interpreter.h"
+#include "model/caches.h"
 
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -494,6 +496,119 @@ TEST_F(Evaluator, DictionariesByNoNamesAndByKeys) {
     EXPECT_EQ(Value(u"設定"_s), u"幅=11\r\n高さ=20"_s);
     kvs.AssignVariable(u"設定のK"_s, u"21"_s);
     EXPECT_EQ(Value(u"設定"_s), u"幅=11\r\n高さ=21"_s);
+}
+
+// Statements that work on the dictionary D, and what D and reads of it give after them.
+struct DictionaryCase {
+    QString start;
+    std::vector<QString> statements;
+    QString value;
+    std::vector<TextCase> reads;
+};
+
+// clang-format off
+const DictionaryCase kDictionaryCases[] = {
+    // Replaced in the middle (longer, then shorter), the lines after it moved.
+    {u"a=1\r\nb=2\r\nc=3"_s,
+     {u"D（「b」）＝「a longer value」"_s, u"Dの「C」＝4"_s, u"D（「b」）＝「」"_s},
+     u"a=1\r\nb=\r\nC=4"_s,
+     {{u"D（「c」）"_s, u"4"_s}, {u"Dの「B」"_s, QString()}, {u"D（「a」）"_s, u"1"_s},
+      {u"D（「d」）"_s, QString()}, {u"辞書（D、「c」）"_s, u"4"_s}}},
+    // Keys that differ in case only are one key; full-width and half-width forms are not.
+    {QString(),
+     {u"Dの「Key」＝1"_s, u"D（「KEY」）＝2"_s, u"Dの「Ａ」＝3"_s, u"Dの「ａ」＝4"_s,
+      u"Dの「A」＝5"_s, u"Dの「ｶ」＝6"_s, u"Dの「カ」＝7"_s},
+     u"KEY=2\r\nａ=4\r\nA=5\r\nｶ=6\r\nカ=7"_s,
+     {{u"Dの「key」"_s, u"2"_s}, {u"D（「Ａ」）"_s, u"4"_s}, {u"Dの「a」"_s, u"5"_s},
+      {u"Dの「ｶ」"_s, u"6"_s}}},
+    // Values in the escape form.
+    {QString(),
+     {u"D（「k」）＝「x{y}」＆改行＆「z」"_s, u"Dの「n」＝1"_s, u"D（「k」）＝「{」"_s},
+     u"k={[}\r\nn=1"_s,
+     {{u"D（「k」）"_s, u"{"_s}, {u"Dの「n」"_s, u"1"_s}}},
+    {u"k=x{[}y{]}{*n}z"_s, {}, u"k=x{[}y{]}{*n}z"_s, {{u"Dの「K」"_s, u"x{y}\r\nz"_s}}},
+    // A key that begins another is a key of its own.
+    {u"ab=1"_s,
+     {u"D（「a」）＝2"_s, u"D（「abc」）＝3"_s, u"D（「AB」）＝4"_s},
+     u"AB=4\r\na=2\r\nabc=3"_s,
+     {{u"D（「a」）"_s, u"2"_s}, {u"D（「ab」）"_s, u"4"_s}, {u"D（「abc」）"_s, u"3"_s},
+      {u"D（「b」）"_s, QString()}}},
+    // The value changed otherwise between writes of entries.
+    {u"a=1"_s,
+     {u"D（「b」）＝2"_s, u"D＝「z=0」＆改行＆D"_s, u"D（「a」）＝3"_s, u"D＝D＆改行＆「c=4」"_s,
+      u"Dの「c」＝5"_s, u"D（「b」）＝6"_s},
+     u"z=0\r\na=3\r\nb=6\r\nc=5"_s,
+     {{u"D（「z」）"_s, u"0"_s}, {u"Dの「b」"_s, u"6"_s}, {u"D（「c」）"_s, u"5"_s}}},
+    // A key holding "=", and lines without one; the first line of a key is its entry.
+    {u"noeq\r\nk=1\r\nK=dup"_s,
+     {u"D（「k=v」）＝2"_s, u"D（「K」）＝3"_s, u"D（「k=V」）＝4"_s},
+     u"noeq\r\nK=3\r\nK=dup\r\nk=V=4"_s,
+     {{u"D（「k」）"_s, u"3"_s}, {u"D（「k=v」）"_s, u"4"_s}, {u"D（「noeq」）"_s, QString()}}},
+    // The commands for dictionaries and structures.
+    {u"a=1"_s,
+     {u"「v」をDの「b」に辞書保存"_s, u"「w」をDの「A」に辞書保存"_s},
+     u"A=w\r\nb=v"_s,
+     {{u"Dの「B」"_s, u"v"_s}}},
+    {QString(),
+     {u"Dを「x=long,y=int」で辞書初期化"_s, u"Dの「y」＝7"_s, u"D（「z」）＝8"_s},
+     u"x=0\r\ny=7\r\n__Keys=x,y\r\n__Size=4,2\r\n__Type=,\r\n__Total=6\r\nz=8"_s,
+     {{u"Dの「__Total」"_s, u"6"_s}, {u"D（「Y」）"_s, u"7"_s}}},
+};
+// clang-format on
+
+TEST_F(Evaluator, DictionariesGiveTheSameThroughTheirIndexAsLineByLine) {
+    for (const bool indexed : {false, true}) {
+        for (const DictionaryCase& c : kDictionaryCases) {
+            SCOPED_TRACE((indexed ? "indexed, from " : "line by line, from ") +
+                         ::testing::PrintToString(c.start));
+            kvs.AssignVariable(u"D"_s, c.start);
+            Variable& d = *kvs.FindVariable(u"D"_s);
+            // Line by line: every key is the first looked up in a version of the value.
+            // Indexed: the index built at first is kept up by what the statements do.
+            const auto prepare = [&] {
+                if (!indexed) d.Set(QString(d.Text()));
+            };
+            if (indexed) {
+                d.FindEntry(u"-"_s);
+                d.FindEntry(u"-"_s);
+                ASSERT_TRUE(d.HasDictionaryIndex());
+            }
+            for (const QString& statement : c.statements) {
+                SCOPED_TRACE(statement.toStdString());
+                prepare();
+                kvs.RunComnd(statement);
+                EXPECT_EQ(kvs.Error.Number, 0);
+            }
+            EXPECT_EQ(Value(u"D"_s), c.value);
+            for (const TextCase& read : c.reads) {
+                SCOPED_TRACE(read.text.toStdString());
+                prepare();
+                EXPECT_EQ(Eval(read.text), read.expected);
+            }
+        }
+    }
+}
+
+TEST_F(Evaluator, ADictionaryIndexIsKeptByEntryWritesAndBuiltAgainAfterOtherChanges) {
+    kvs.AssignVariable(u"D"_s, u"a=1\r\nb=2"_s);
+    const Variable& d = *kvs.FindVariable(u"D"_s);
+    // Built when a key is looked up the second time in a version (in a build with tiny
+    // caches, the first).
+    EXPECT_EQ(Eval(u"D（「a」）"_s), u"1"_s);
+    EXPECT_EQ(d.HasDictionaryIndex(), kDictionaryIndexAfter == 1);
+    EXPECT_EQ(Eval(u"Dの「b」"_s), u"2"_s);
+    EXPECT_TRUE(d.HasDictionaryIndex());
+    // Entry writes, replacing and appending, keep it.
+    for (const QString& statement : {u"D（「a」）＝「one」"_s, u"Dの「c」＝3"_s}) {
+        kvs.RunComnd(statement);
+        EXPECT_TRUE(d.HasDictionaryIndex()) << statement.toStdString();
+    }
+    // Any other change leaves it behind.
+    kvs.RunComnd(u"D＝D＆改行＆「d=4」"_s);
+    EXPECT_FALSE(d.HasDictionaryIndex());
+    EXPECT_EQ(Eval(u"D（「d」）"_s), u"4"_s);
+    EXPECT_EQ(Eval(u"D（「c」）"_s), u"3"_s);
+    EXPECT_TRUE(d.HasDictionaryIndex());
 }
 
 TEST_F(Evaluator, DictionaryKeysIgnoreLetterCase) {

@@ -380,6 +380,7 @@ TEST(NameTables, NamesMatchWithoutRegardToLetterCaseOnly) {
         table.Create(u"Ａ"_s).Set(u"2"_s);
         table.Create(u"Été"_s).Set(u"3"_s);
         table.Create(u"答"_s).Set(u"4"_s);
+        table.Create(u"\U00010400"_s).Set(u"5"_s); // a letter beyond 16 bits
         const auto value = [&](const QString& name) {
             const kvs::Variable* v = table.Find(name);
             return v ? v->Text() : u"<none>"_s;
@@ -389,8 +390,28 @@ TEST(NameTables, NamesMatchWithoutRegardToLetterCaseOnly) {
         EXPECT_EQ(value(u"ａ"_s), u"2"_s);
         EXPECT_EQ(value(u"éTÉ"_s), u"3"_s);
         EXPECT_EQ(value(u"答"_s), u"4"_s);
+        EXPECT_EQ(value(u"\U00010428"_s), u"5"_s);
         EXPECT_EQ(value(u"Ab@"_s), u"<none>"_s);
         EXPECT_EQ(value(u"A"_s), u"<none>"_s);
         EXPECT_EQ(value(u"問"_s), u"<none>"_s);
     }
+}
+
+TEST(NameTables, NamesEqualWithoutRegardToCaseHashAlike) {
+    // Every character against its other cases, wherever Qt's comparison without regard to
+    // case finds them equal.
+    size_t pairs = 0;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (QChar::isSurrogate(c)) continue;
+        const QString name = QString::fromUcs4(&c, 1);
+        for (const char32_t other : {QChar::toUpper(c), QChar::toLower(c), QChar::toTitleCase(c),
+                                     QChar::toCaseFolded(c)}) {
+            const QString same = QString::fromUcs4(&other, 1);
+            if (other == c || name.compare(same, Qt::CaseInsensitive) != 0) continue;
+            ++pairs;
+            ASSERT_EQ(kvs::FoldedHash()(name), kvs::FoldedHash()(same)) << std::hex << quint32(c);
+            ASSERT_TRUE(kvs::FoldedEqual()(name, same)) << std::hex << quint32(c);
+        }
+    }
+    EXPECT_GT(pairs, 2000u);
 }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -125,6 +127,8 @@ const Case kCases[] = {
     {Op::EscapeDictionary, u"{*n}"_s, 0, 0, {}, {}, {u"{[}*n{]}"_s}},
     {Op::EscapeDictionary, u"}}\r\n{"_s, 0, 0, {}, {}, {u"{]}{]}{*n}{[}"_s}},
     {Op::EscapeDictionary, u"a=b"_s, 0, 0, {}, {}, {u"a=b"_s}},
+    {Op::EscapeDictionary, u"a\rb\r"_s, 0, 0, {}, {}, {u"a\rb\r"_s}},
+    {Op::EscapeDictionary, u"x\r\r\ny{"_s, 0, 0, {}, {}, {u"x\r{*n}y{[}"_s}},
     // The list codes are not dictionary codes.
     {Op::UnescapeDictionary, u"{**}{//}"_s, 0, 0, {}, {}, {u"{**}{//}"_s}},
 
@@ -342,6 +346,146 @@ TEST(ListValues, AppendingAPartOfTheListItselfReadsItBeforeTheListGrows) {
         const QString expected = list + u',' + list;
         AppendListItem(list, 1, 2, QStringView(list));
         EXPECT_EQ(list, expected);
+    }
+}
+
+// ---- Dictionaries through an index
+
+std::string Shown(const QString& text) {
+    return ::testing::PrintToString(text);
+}
+
+// The index finds the line the line-by-line search finds, or none where it finds none.
+void ExpectSameLine(const DictionaryIndex& index, const QString& dictionary, const QString& key) {
+    const DictionaryLine plain = FindDictionaryLine(dictionary, key);
+    const DictionaryLine indexed = index.Find(dictionary, key);
+    EXPECT_EQ(indexed.start, plain.start) << "key " << Shown(key) << " in " << Shown(dictionary);
+    EXPECT_EQ(indexed.end, plain.end) << "key " << Shown(key) << " in " << Shown(dictionary);
+}
+
+TEST(DictionaryIndex, FindsTheLineOfAKeyAsTheLineByLineSearchDoes) {
+    struct Case {
+        QString text;
+        QString key;
+        std::optional<QString> value;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {u"a=1\r\nB=2\r\nc=x{*n}y"_s, u"b"_s, u"2"_s},
+        {u"a=1\r\nB=2\r\nc=x{*n}y"_s, u"C"_s, u"x\r\ny"_s},
+        {u"a=1\r\nA=2"_s, u"A"_s, u"1"_s},             // the first line of a key
+        {u"ab=1\r\na=2"_s, u"a"_s, u"2"_s},            // a key that begins another
+        {u"ab=1\r\na=2"_s, u"AB"_s, u"1"_s},
+        {u"ab=1"_s, u"a"_s, {}},
+        {u"a=1"_s, u"ab"_s, {}},
+        {u"k=a=b"_s, u"k"_s, u"a=b"_s},
+        {u"k=a=b"_s, u"K=A"_s, u"b"_s},                // a key holding "="
+        {u"k=1\r\nk=a=b"_s, u"k=a"_s, u"b"_s},
+        {u"noeq\r\nk=1"_s, u"noeq"_s, {}},
+        {u"noeq\r\n=x"_s, QString(), u"x"_s},           // the empty key
+        {u"a=1\r\n"_s, u"a"_s, u"1"_s},
+        {u"a=1\r\n"_s, QString(), {}},
+        {QString(), u"a"_s, {}},
+        {u"Ａ=1"_s, u"ａ"_s, u"1"_s},                   // full-width letters have case
+        {u"Ａ=1"_s, u"A"_s, {}},                        // but are not half-width ones
+        {u"ｶ=1"_s, u"カ"_s, {}},
+        {u"é=1\r\nÉ=2"_s, u"É"_s, u"1"_s},
+        {u"Straße=1"_s, u"STRASSE"_s, {}},
+        {u"\U00010400=1"_s, u"\U00010428"_s, u"1"_s},   // a letter beyond 16 bits
+        {u"a\rb=1"_s, u"A\rB"_s, u"1"_s},              // a lone CR is part of a line
+        {u"a\r\nb=1"_s, u"a\r\nb"_s, {}},              // a key holding a line break
+        {u"x=1\r\na\r\nb=2"_s, u"a\r\nb"_s, {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE("key " + Shown(c.key) + " in " + Shown(c.text));
+        DictionaryIndex index;
+        index.Build(c.text);
+        EXPECT_EQ(DictionaryValueAt(c.text, FindDictionaryLine(c.text, c.key), c.key.size()),
+                  c.value);
+        ExpectSameLine(index, c.text, c.key);
+    }
+}
+
+TEST(DictionaryIndex, WritesKeepItAsBuildingItAnewWould) {
+    struct Write {
+        QString key;
+        QString value;
+    };
+    // clang-format off
+    std::vector<Write> writes = {
+        {u"a"_s, u"1"_s}, {u"b"_s, u"2"_s}, {u"c"_s, u"3"_s},
+        {u"B"_s, u"a longer value"_s},   // replaced in the middle, in the key's new spelling
+        {u"c"_s, u"4"_s},                // the line after it moved
+        {u"b"_s, QString()},             // shorter
+        {u"a"_s, u"9"_s},                // the same length
+        {u"ab"_s, u"x"_s},               // a key that begins another
+        {u"Ａ"_s, u"w"_s}, {u"ａ"_s, u"ww"_s}, {u"A"_s, u"h"_s},
+        {u"v"_s, u"{x}\r\ny\r"_s},       // escapes, and a line that ends in a lone CR
+        {u"c"_s, u"{}"_s},
+        {u"v"_s, u"\r"_s},
+        {u"k=v"_s, u"1"_s},              // a key holding "=", the line indexed by "k"
+        {u"K"_s, u"2"_s},
+        {u"k=V"_s, u"3"_s},
+        {u"x\r\ny"_s, u"1"_s},           // a key holding a line break makes two lines
+        {u"Y"_s, u"2"_s},                // the second of which has the key "y"
+        {u"\U00010400"_s, u"d"_s}, {u"\U00010428"_s, u"e"_s},
+    };
+    // clang-format on
+    // Enough keys for the table to grow, replaced from the last with lengths that change.
+    for (int i = 0; i < 100; ++i)
+        writes.push_back({u"n"_s + QString::number(i), QString::number(i)});
+    for (int i = 99; i >= 0; i -= 3)
+        writes.push_back({u"N"_s + QString::number(i), QString(i % 4, u'z')});
+    QStringList keys = {u"noeq"_s, u"z"_s, u"missing"_s, QString(), u"x"_s, u"k=v=3"_s};
+    for (const Write& w : writes)
+        keys.append(w.key);
+
+    const QString starts[] = {QString(), u"noeq"_s, u"a=0\r\nA=dup\r\n"_s, u"z=1\r\n\r\nnoeq"_s};
+    for (const QString& start : starts) {
+        SCOPED_TRACE("from " + Shown(start));
+        QString text = start;
+        DictionaryIndex index;
+        index.Build(text);
+        for (size_t i = 0; i < writes.size(); ++i) {
+            const Write& w = writes[i];
+            SCOPED_TRACE("write " + std::to_string(i) + ": " + Shown(w.key));
+            const QString expected = DictionarySet(text, w.key, w.value);
+            const DictionaryLine line = index.Find(text, w.key);
+            EXPECT_EQ(WrittenDictionaryLength(text, line, w.key, w.value), expected.size());
+            const DictionaryLine written = WriteDictionaryEntry(text, line, w.key, w.value);
+            index.Written(text, line, written);
+            ASSERT_EQ(text, expected);
+            EXPECT_TRUE(KeyAt(text, written.start, w.key));
+            if (i < 25 || i + 1 == writes.size()) {
+                DictionaryIndex fresh;
+                fresh.Build(text);
+                EXPECT_EQ(index.Count(), fresh.Count());
+                for (const QString& key : keys) {
+                    ExpectSameLine(index, text, key);
+                    ExpectSameLine(fresh, text, key);
+                }
+            }
+        }
+    }
+}
+
+TEST(DictionaryIndex, AWriteToASharedTextLeavesTheOtherCopyAlone) {
+    // A write to a text whose characters another text shares makes a copy of its own.
+    const QString kept = u"a=1\r\nb=2"_s;
+    const struct {
+        QString key, value, written;
+    } writes[] = {
+        {u"a"_s, u"longer"_s, u"a=longer\r\nb=2"_s},
+        {u"b"_s, QString(), u"a=1\r\nb="_s},
+        {u"a"_s, u"9"_s, u"a=9\r\nb=2"_s},
+        {u"new"_s, u"1"_s, u"a=1\r\nb=2\r\nnew=1"_s},
+    };
+    for (const auto& w : writes) {
+        QString text = kept;
+        WriteDictionaryEntry(text, FindDictionaryLine(text, w.key), w.key, w.value);
+        EXPECT_EQ(kept, u"a=1\r\nb=2"_s);
+        EXPECT_EQ(text, w.written);
     }
 }
 
