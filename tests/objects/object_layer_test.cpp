@@ -713,12 +713,16 @@ private Q_SLOTS:
         }
     }
 
-    // The default font of windows, controls and boxes has Japanese glyphs.
+    // The default font of windows, controls and boxes has Japanese glyphs: the desktop's own
+    // when it has them, else the proportional Japanese Gothic.
     void defaultFontHasJapaneseGlyphs() {
         const QString missing = MissingGlyphs(QApplication::font(), kJapanese);
         QVERIFY2(missing.isEmpty(), qPrintable(QApplication::font().family() + u": "_s + missing));
-        QCOMPARE(QFontInfo(QApplication::font()).family(),
-                 kvs::JapaneseFamily(kvs::JapaneseFace::PGothic));
+        const QFont desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        if (!QFontDatabase::writingSystems(QFontInfo(desktop).family())
+                 .contains(QFontDatabase::Japanese))
+            QCOMPARE(QFontInfo(QApplication::font()).family(),
+                     kvs::JapaneseFamily(kvs::JapaneseFace::PGothic));
     }
 
     // "フォント一覧" lists the installed families, the Japanese ones among them, each a family
