@@ -6,6 +6,7 @@
 #include "objects/key_sender.h"
 #include "objects/kvs_window.h"
 #include "objects/pointers.h"
+#include "platform/fonts.h"
 #include "resources/resource_lookup.h"
 #include "resources/window_kinds.h"
 #include "runtime/kvs.h"
@@ -20,7 +21,6 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -1016,11 +1016,7 @@ QString ObjectLayer::EventValue(EventField field) {
 
 QString ObjectLayer::ScreenValue(ScreenFact fact) {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (fact == ScreenFact::Fonts) {
-        QStringList fonts = QFontDatabase::families();
-        fonts.removeIf([](const QString& name) { return name.startsWith(u'@'); });
-        return JoinAsList(fonts);
-    }
+    if (fact == ScreenFact::Fonts) return JoinAsList(InstalledFamilies());
     if (!screen) return QStringLiteral("0");
     switch (fact) {
     case ScreenFact::Width:

@@ -1,17 +1,30 @@
 // The object layer on Qt's offscreen platform: properties of every standard kind, names
 // and pronouns, and events reaching the script's procedures.
 #include "core/interpreter.h"
+#include "menus_dialogs/qt_desktop_service.h"
 #include "objects/object_layer.h"
+#include "platform/fonts.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCursor>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QImageWriter>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRawFont>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +54,55 @@ public:
     void ProcessEvents() override { QCoreApplication::processEvents(); }
     bool HasEventSources() override { return false; }
 };
+
+// Japanese text of every kind the controls show: kanji, kana of both widths, full-width
+// letters and digits, and punctuation.
+const QString kJapanese = u"表示漢字あいうアイウｱｲｳ１２３ＡＢＣ「」ー・。"_s;
+
+// The characters of a text that the font in use lacks: the font Qt draws with, fallbacks
+// included (QFontMetrics::inFontUcs4), and the font itself, its first family.
+QString MissingGlyphs(const QFont& font, const QString& text) {
+    const QFontMetrics metrics(font);
+    const QRawFont raw = QRawFont::fromFont(font);
+    QString missing;
+    for (const char32_t c : text.toUcs4())
+        if (!metrics.inFontUcs4(c) || !raw.supportsCharacter(c))
+            missing += QString::fromUcs4(&c, 1);
+    return missing;
+}
+
+// The glyphs a widget and every widget within it lack for a text, with the family of each
+// widget that lacks some.
+QString MissingGlyphsIn(const QWidget* widget, const QString& text) {
+    QList<const QWidget*> widgets{widget};
+    for (const QWidget* child : widget->findChildren<QWidget*>())
+        widgets.append(child);
+    QString report;
+    for (const QWidget* w : widgets)
+        if (const QString missing = MissingGlyphs(w->font(), text); !missing.isEmpty())
+            report += QString::fromLatin1(w->metaObject()->className()) + u" ("_s +
+                      QFontInfo(w->font()).family() + u"): "_s + missing + u'\n';
+    return report;
+}
+
+// The text a control shows, whichever kind it is.
+QString ShownText(const QWidget* widget) {
+    if (const auto* b = qobject_cast<const QAbstractButton*>(widget)) return b->text();
+    if (const auto* e = qobject_cast<const QLineEdit*>(widget)) return e->text();
+    if (const auto* e = qobject_cast<const QPlainTextEdit*>(widget)) return e->toPlainText();
+    if (const auto* l = qobject_cast<const QLabel*>(widget)) return l->text();
+    if (const auto* g = qobject_cast<const QGroupBox*>(widget)) return g->title();
+    QStringList items;
+    if (const auto* c = qobject_cast<const QComboBox*>(widget)) {
+        items.append(c->currentText());
+        for (int i = 0; i < c->count(); ++i)
+            items.append(c->itemText(i));
+    }
+    if (const auto* l = qobject_cast<const QListWidget*>(widget))
+        for (int i = 0; i < l->count(); ++i)
+            items.append(l->item(i)->text());
+    return items.join(u'\n');
+}
 
 } // namespace
 
@@ -506,6 +568,176 @@ private Q_SLOTS:
         QCOMPARE(desktop_->messages.last(), QStringLiteral("クリック"));
     }
 
+    // Every kind of control shows Japanese text in a font that has its glyphs: the default
+    // font, and the fonts scripts name, on a control, its window or the current container.
+    void controlsShowJapanese_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("fontName"); // the font the control is to show; "": default
+        const QString text = u"「"_s + kJapanese + u"」"_s;
+        const auto row = [&](const char* name, const QString& control, const QString& setting,
+                             const QString& fontName = QString()) {
+            QTest::addRow("%s", name)
+                << control + u"を作る\n"_s + control + setting + text << control << fontName;
+        };
+        row("button", u"ボタン1"_s, u"の内容は、"_s);
+        row("text box", u"テキスト1"_s, u"の内容は、"_s);
+        row("multi-line text box", u"文章テキスト1"_s, u"の内容は、"_s);
+        row("label", u"ラベル1"_s, u"の内容は、"_s);
+        row("list", u"リスト1"_s, u"の一覧は、"_s);
+        row("drop-down list", u"選択リスト1"_s, u"の一覧は、"_s);
+        row("combo box", u"入力選択リスト1"_s, u"の内容は、"_s);
+        row("check box", u"チェック1"_s, u"の内容は、"_s);
+        row("option button", u"オプション1"_s, u"の内容は、"_s);
+        row("frame", u"フレーム1"_s, u"の名前は、"_s);
+        row("named Gothic", u"ボタン1"_s, u"のフォント名は、「ＭＳ ゴシック」\nボタン1の内容は、"_s,
+            u"ＭＳ ゴシック"_s);
+        row("named Mincho in half-width letters", u"ラベル1"_s,
+            u"のフォント名は、「MS 明朝」\nラベル1の内容は、"_s, u"ＭＳ 明朝"_s);
+        row("named in English", u"テキスト1"_s,
+            u"のフォント名は、「MS PMincho」\nテキスト1の内容は、"_s, u"ＭＳ Ｐ明朝"_s);
+        QTest::addRow("window's font")
+            << u"ウィンドウ2を作る\nウィンドウ2のフォント名は、「ＭＳ Ｐゴシック」\n"
+               u"ボタン1を作る\nボタン1の内容は、"_s +
+                   text
+            << u"ウィンドウ2のボタン1"_s << u"ＭＳ Ｐゴシック"_s;
+        QTest::addRow("container's typeface")
+            << u"書体＝「メイリオ」\nチェック1を作る\nチェック1の内容は、"_s + text
+            << u"チェック1"_s << u"メイリオ"_s;
+        QTest::addRow("prototype's font")
+            << u"ボタン0のフォント名は、「ＭＳ 明朝」\nボタン0の内容は、"_s + text +
+                   u"\nボタン2を作る"_s
+            << u"ボタン2"_s << u"ＭＳ 明朝"_s;
+    }
+    void controlsShowJapanese() {
+        QFETCH(QString, script);
+        QFETCH(QString, control);
+        QFETCH(QString, fontName);
+        Run(script + u'\n');
+        QCOMPARE(desktop_->messages, QStringList());
+        const QWidget* widget = WidgetOf(control);
+        QVERIFY(widget);
+        QVERIFY2(ShownText(widget).contains(kJapanese.left(4)), qPrintable(ShownText(widget)));
+        const QString missing = MissingGlyphsIn(widget, kJapanese);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        if (!fontName.isEmpty())
+            QCOMPARE(QFontInfo(widget->font()).family(), QFontInfo(QFont(fontName)).family());
+    }
+
+    // A folder list shows the folders' names, Japanese ones too.
+    void folderListShowsJapaneseNames() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(kJapanese));
+        Run(u"フォルダリスト1を作る\nフォルダリスト1のフォルダは、「"_s + dir.path() + u"」\n"_s);
+        const QWidget* list = WidgetOf(u"フォルダリスト1"_s);
+        QVERIFY(list);
+        QVERIFY2(ShownText(list).contains(kJapanese), qPrintable(ShownText(list)));
+        const QString missing = MissingGlyphsIn(list, kJapanese);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    }
+
+    // Message boxes and input boxes show Japanese text in a font that has its glyphs.
+    void boxesShowJapanese_data() {
+        QTest::addColumn<bool>("input");
+        QTest::newRow("message box") << false;
+        QTest::newRow("input box") << true;
+    }
+    void boxesShowJapanese() {
+        QFETCH(bool, input);
+        kvs::QtDesktopService boxes;
+        QString shown, missing;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box) return;
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                if (label->text() == kJapanese) shown = label->text();
+            missing = MissingGlyphsIn(box, kJapanese);
+            box->reject();
+        });
+        poll.start(10);
+        if (input)
+            boxes.InputBox(kJapanese, u"既定"_s, u"題名"_s);
+        else
+            boxes.MessageBox(kJapanese, 0, u"題名"_s, kvs::DesktopService::BoxKind::Message);
+        QCOMPARE(shown, kJapanese);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    }
+
+    // The font names scripts use, in each spelling, stand for an installed Japanese family
+    // of the face the name says: Gothic or Mincho, fixed or proportional.
+    void scriptFontNamesResolveToJapaneseFamilies_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("mincho");
+        QTest::addColumn<bool>("fixed");
+        const auto row = [](const QString& name, bool mincho, bool fixed) {
+            QTest::addRow("%s", qPrintable(name)) << name << mincho << fixed;
+        };
+        for (const QString& name : {u"ＭＳ ゴシック"_s, u"MS ゴシック"_s, u"ＭＳ　ゴシック"_s,
+                                    u"MS Gothic"_s, u"ms gothic"_s, u"ＭＳ　Ｇｏｔｈｉｃ"_s})
+            row(name, false, true);
+        for (const QString& name :
+             {u"ＭＳ Ｐゴシック"_s, u"MS Pゴシック"_s, u"MS PGothic"_s, u"ＭＳ ＵＩ Gothic"_s,
+              u"MS UI Gothic"_s, u"ＭＳ　ＵＩ　Ｇｏｔｈｉｃ"_s, u"メイリオ"_s, u"Meiryo"_s,
+              u"Ｍｅｉｒｙｏ"_s})
+            row(name, false, false);
+        for (const QString& name : {u"ＭＳ 明朝"_s, u"MS 明朝"_s, u"ＭＳ　明朝"_s, u"MS Mincho"_s,
+                                    u"ＭＳ Ｍｉｎｃｈｏ"_s})
+            row(name, true, true);
+        for (const QString& name : {u"ＭＳ Ｐ明朝"_s, u"MS P明朝"_s, u"MS PMincho"_s})
+            row(name, true, false);
+    }
+    void scriptFontNamesResolveToJapaneseFamilies() {
+        QFETCH(QString, name);
+        QFETCH(bool, mincho);
+        QFETCH(bool, fixed);
+        const QFont font(name);
+        const QString family = QFontInfo(font).family();
+        QVERIFY2(QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese),
+                 qPrintable(family));
+        const QString missing = MissingGlyphs(font, kJapanese);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        static const QRegularExpression gothic(u"Gothic|ゴシック|Sans"_s,
+                                               QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression minchoName(u"Mincho|明朝|Serif"_s,
+                                                   QRegularExpression::CaseInsensitiveOption);
+        QVERIFY2((mincho ? minchoName : gothic).match(family).hasMatch(), qPrintable(family));
+        // Fixed: every half-width character as wide, a full-width one twice that.
+        const QFontMetrics metrics(font);
+        const int narrow = metrics.horizontalAdvance(u'i'), wide = metrics.horizontalAdvance(u'W');
+        if (fixed) {
+            QCOMPARE(narrow, wide);
+            QCOMPARE(metrics.horizontalAdvance(u'あ'), 2 * wide);
+        } else {
+            QVERIFY2(narrow < wide, qPrintable(family));
+        }
+    }
+
+    // The default font of windows, controls and boxes has Japanese glyphs: the desktop's own
+    // when it has them, else the proportional Japanese Gothic.
+    void defaultFontHasJapaneseGlyphs() {
+        const QString missing = MissingGlyphs(QApplication::font(), kJapanese);
+        QVERIFY2(missing.isEmpty(), qPrintable(QApplication::font().family() + u": "_s + missing));
+        const QFont desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        if (!QFontDatabase::writingSystems(QFontInfo(desktop).family())
+                 .contains(QFontDatabase::Japanese))
+            QCOMPARE(QFontInfo(QApplication::font()).family(),
+                     kvs::JapaneseFamily(kvs::JapaneseFace::PGothic));
+    }
+
+    // "フォント一覧" lists the installed families, the Japanese ones among them, each a family
+    // of its own: no generic name that stands for another.
+    void fontListHoldsInstalledFamilies() {
+        Run(u"フォント一覧を表示\n"_s);
+        const QStringList families = Last().split(u',');
+        for (const QString& name :
+             {u"ＭＳ ゴシック"_s, u"ＭＳ Ｐゴシック"_s, u"ＭＳ 明朝"_s, u"ＭＳ Ｐ明朝"_s})
+            QVERIFY2(families.contains(QFontInfo(QFont(name)).family()), qPrintable(Last()));
+        for (const QString& family : families)
+            QCOMPARE(QFontInfo(QFont(family)).family(), family);
+        QVERIFY(!families.contains(u"Sans Serif"_s));
+    }
+
     // The setting "マウスカーソル" sets the pointer of every window: by number, by a name of
     // the pointer table (long names too, before any file of that name), and 0 restores it.
     void programPointer_data() {
@@ -565,6 +797,8 @@ private Q_SLOTS:
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program's desktop session does.
+    kvs::SetUpFonts();
     ObjectLayerTest test;
     return QTest::qExec(&test, argc, argv);
 }

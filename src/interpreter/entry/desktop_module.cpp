@@ -4,6 +4,7 @@
 #include "menus_dialogs/qt_desktop_service.h"
 #include "objects/object_layer.h"
 #include "platform/desktop_system.h"
+#include "platform/fonts.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -13,7 +14,7 @@ namespace {
 
 class QtSession : public DesktopSession {
 public:
-    QtSession(int& argc, char** argv) : app_(argc, argv) {}
+    QtSession(int& argc, char** argv) : app_(argc, argv) { SetUpFonts(); }
     ~QtSession() override { objects_.SetInterpreter(nullptr); }
 
     bool ScreenVisible() const override {
