@@ -1,5 +1,6 @@
-# Runs one script test: quillmor --console SCRIPT, compares stdout (and stderr, exit
-# status when expected files exist) with the files beside the script.
+# Runs one script test: quillmor --console SCRIPT, compares stdout and stderr with the files
+# beside the script (no NAME.err: stderr must be empty), and the exit status with NAME.status
+# (0 without it).
 string(REGEX REPLACE "\\.kvs$" "" base "${SCRIPT}")
 get_filename_component(dir "${SCRIPT}" DIRECTORY)
 set(input_args)
@@ -8,14 +9,22 @@ if(EXISTS "${base}.in")
 else()
   set(input_args INPUT_FILE /dev/null)
 endif()
-# Each test has a settings folder of its own; NAME.protection holds the groups of its
-# protection setting, stored there by the program's own option.
+# Each run of a test has folders of its own, made anew: HOME, the XDG folders and TMPDIR
+# point there, never at the user's. NAME.protection holds the groups of its protection
+# setting, stored there by the program's own option.
 string(MD5 config_id "${SCRIPT}")
-set(config_home "${CMAKE_CURRENT_BINARY_DIR}/script-config/${config_id}")
-file(REMOVE_RECURSE "${config_home}")
-file(MAKE_DIRECTORY "${config_home}/Quillmor")
+set(sandbox "${CMAKE_CURRENT_BINARY_DIR}/script-config/${config_id}")
+file(REMOVE_RECURSE "${sandbox}")
+set(config_home "${sandbox}/config")
+file(MAKE_DIRECTORY "${config_home}/Quillmor" "${sandbox}/home" "${sandbox}/data"
+  "${sandbox}/cache" "${sandbox}/tmp" "${sandbox}/runtime")
+file(CHMOD "${sandbox}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(ENV{HOME} "${sandbox}/home")
 set(ENV{XDG_CONFIG_HOME} "${config_home}")
-set(ENV{XDG_DATA_HOME} "${config_home}/data")
+set(ENV{XDG_DATA_HOME} "${sandbox}/data")
+set(ENV{XDG_CACHE_HOME} "${sandbox}/cache")
+set(ENV{XDG_RUNTIME_DIR} "${sandbox}/runtime")
+set(ENV{TMPDIR} "${sandbox}/tmp")
 if(EXISTS "${base}.protection")
   file(STRINGS "${base}.protection" groups LIMIT_COUNT 1)
   execute_process(COMMAND "${QUILLMOR}" --protection "${groups}" RESULT_VARIABLE stored)
@@ -29,9 +38,6 @@ unset(ENV{WAYLAND_DISPLAY})
 # Scripts with windows run on Qt's platform without a screen.
 if(SCRIPT MATCHES "/tests/scripts/objects/")
   set(ENV{QT_QPA_PLATFORM} offscreen)
-  file(MAKE_DIRECTORY "${config_home}/runtime")
-  file(CHMOD "${config_home}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-  set(ENV{XDG_RUNTIME_DIR} "${config_home}/runtime")
 endif()
 set(ENV{LC_ALL} C.UTF-8)
 # The clock reads in one fixed time zone wherever the tests run.
@@ -56,8 +62,12 @@ else()
   message("---- missing ${base}.out; stdout was:\n${out}")
   set(failed TRUE)
 endif()
+# Without NAME.err nothing may be written on stderr: a stray error message fails the test.
 if(EXISTS "${base}.err")
   compare(stderr "${err}" "${base}.err")
+elseif(NOT err STREQUAL "")
+  message("---- stderr should be empty (there is no ${base}.err); it was:\n${err}")
+  set(failed TRUE)
 endif()
 set(expected_status 0)
 if(EXISTS "${base}.status")
