@@ -12,7 +12,7 @@ endif()
 # Each run of a test has folders of its own, made anew: HOME, the XDG folders and TMPDIR
 # point there, never at the user's. NAME.protection holds the groups of its protection
 # setting, stored there by the program's own option.
-string(MD5 config_id "${SCRIPT}")
+string(MD5 config_id "${SCRIPT} ${LOCALE} ${ZONE}")
 set(sandbox "${CMAKE_CURRENT_BINARY_DIR}/script-config/${config_id}")
 file(REMOVE_RECURSE "${sandbox}")
 set(config_home "${sandbox}/config")
@@ -39,9 +39,20 @@ unset(ENV{WAYLAND_DISPLAY})
 if(SCRIPT MATCHES "/tests/scripts/objects/")
   set(ENV{QT_QPA_PLATFORM} offscreen)
 endif()
-set(ENV{LC_ALL} C.UTF-8)
-# The clock reads in one fixed time zone wherever the tests run.
-set(ENV{TZ} JST-9)
+# The locale and the time zone of the run (LOCALE and ZONE): C.UTF-8 and Japan's by default.
+# The suite runs a second time under a locale with a decimal comma and another zone; a script
+# whose output depends on the zone by its nature names its zone in NAME.zone.
+if(NOT LOCALE)
+  set(LOCALE C.UTF-8)
+endif()
+if(NOT ZONE)
+  set(ZONE JST-9)
+endif()
+if(EXISTS "${base}.zone")
+  file(STRINGS "${base}.zone" ZONE LIMIT_COUNT 1)
+endif()
+set(ENV{LC_ALL} "${LOCALE}")
+set(ENV{TZ} "${ZONE}")
 execute_process(
   COMMAND "${QUILLMOR}" --console "${SCRIPT}"
   WORKING_DIRECTORY "${dir}"
