@@ -60,12 +60,23 @@ execute_process(
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status
   TIMEOUT 50)
 set(failed FALSE)
+# An expected file holds the output as it must be. Where a line holds text that is not ours
+# (a library's message, a dictionary's reading), "{{any}}" stands for it: one or more
+# characters of a line, so that what is ours (numbers, positions, the line's shape) is still
+# checked and an upgrade of the library does not break the test.
 function(compare what actual file)
   file(READ "${file}" expected)
-  if(NOT actual STREQUAL expected)
-    message("---- ${what} differs from ${file}\n---- expected:\n${expected}\n---- actual:\n${actual}")
-    set(failed TRUE PARENT_SCOPE)
+  if(expected MATCHES "{{any}}")
+    string(REGEX REPLACE "([][.*+?^$()|\\])" "\\\\\\1" pattern "${expected}")
+    string(REPLACE "{{any}}" "[^\n]+" pattern "${pattern}")
+    if(actual MATCHES "^${pattern}$")
+      return()
+    endif()
+  elseif(actual STREQUAL expected)
+    return()
   endif()
+  message("---- ${what} differs from ${file}\n---- expected:\n${expected}\n---- actual:\n${actual}")
+  set(failed TRUE PARENT_SCOPE)
 endfunction()
 if(EXISTS "${base}.out")
   compare(stdout "${out}" "${base}.out")
