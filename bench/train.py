@@ -3,8 +3,9 @@
 a profile (scripts/build-release): bench/train.py PROGRAM.
 
 The sizes are the benchmarks' first ones (fib(22) for the Fibonacci): enough for the
-profile to see where the time goes, quick under the recording build. A run that fails
-stops the training, since a profile of a failing program is not worth building from.
+profile to see where the time goes, quick under the recording build. A run that fails, or
+prints other than Python's program of the same benchmark prints, stops the training, since a
+profile of a failing program is not worth building from.
 """
 import os
 import subprocess
@@ -28,6 +29,14 @@ def main():
         for benchmark in run.BENCHMARKS:
             template = (run.SCRIPTS / f"{benchmark.name}.kvs.in").read_text(encoding="utf-8")
             size = TRAINING_SIZES.get(benchmark.name, benchmark.sizes[0])
+            python = subprocess.run([run.YARDSTICK_PYTHON if os.access(run.YARDSTICK_PYTHON,
+                                                                        os.X_OK)
+                                     else sys.executable,
+                                     str(run.SCRIPTS / f"{benchmark.name}.py"), str(size)],
+                                    env=env, stdin=subprocess.DEVNULL, capture_output=True)
+            if python.returncode != 0:
+                sys.exit(f"python failed on {benchmark.name}: "
+                         f"{python.stderr.decode('utf-8', 'replace')}")
             for form, changes in run.VARIANTS:
                 forms = dict(run.REFERENCE_FORMS, **changes)
                 script = Path(work) / f"{benchmark.name}.kvs"
@@ -37,6 +46,10 @@ def main():
                 if done.returncode != 0 or done.stderr:
                     sys.exit(f"training run failed: {benchmark.name} ({form}): "
                              f"{done.stderr.decode('utf-8', 'replace')}")
+                if done.stdout != python.stdout:
+                    sys.exit(f"training run printed other than python: {benchmark.name} "
+                             f"({form}): {done.stdout[:200]!r}, python "
+                             f"{python.stdout[:200]!r}")
             print(f"trained on {benchmark.name}", flush=True)
 
 

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -791,6 +792,55 @@ private Q_SLOTS:
         const QCursor pointer = button->cursor();
         QCOMPARE(pointer.shape(), Qt::BitmapCursor);
         QCOMPARE(pointer.hotSpot(), QPoint(3, 4));
+    }
+
+    // A real modal box spins its own event loop, and the script's events run in it: the
+    // timer's procedure runs while the box is open, never inside itself; the window it
+    // closes inside a tick goes cleanly with its timer; and once the box is closed the
+    // statement after it runs once.
+    void eventsRunDuringAModalBox() {
+        kvs::QtDesktopService boxes;
+        auto kvs = std::make_unique<kvs::Interpreter>(
+            kvs::Services{.Desktop = &boxes, .Objects = layer_.get()});
+        layer_->SetInterpreter(kvs.get());
+        QString ticksDuringBox;
+        bool boxSeen = false;
+        QTimer closer;
+        closer.setInterval(10);
+        int waited = 0;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            boxSeen = true;
+            // Closed once the window went, or after a while if it never does.
+            ticksDuringBox = kvs->EvaluateValue(u"回数"_s);
+            if (ticksDuringBox != u"3"_s && ++waited < 200) return;
+            closer.stop();
+            box->done(QMessageBox::Ok);
+        });
+        closer.start();
+        kvs->Run(u"回数は、0\n深さは、0\n最深は、0\n後は、0\n"
+                 u"手順は　ウィンドウ2のタイマー1が時間になった\n"
+                 u"  深さに1を足せ\n"
+                 u"  もし　深さ＞最深なら　最深は、深さ\n"
+                 u"  回数に1を足せ\n"
+                 u"  もし　回数＝3なら\n"
+                 u"    ウィンドウ2を閉じる\n"
+                 u"  もし終わり\n"
+                 u"  深さから1を引け\n"
+                 u"終わり\n"
+                 u"ウィンドウ2を作る\n"
+                 u"タイマー1を作る\n"
+                 u"タイマー1の間隔は、10\n"
+                 u"「待っています」を表示\n"
+                 u"後に1を足せ\n"_s,
+                 0, u"modal.kvs"_s, true);
+        QVERIFY(boxSeen);
+        QCOMPARE(ticksDuringBox, u"3"_s);
+        QCOMPARE(kvs->EvaluateValue(u"最深"_s), u"1"_s);
+        QCOMPARE(kvs->EvaluateValue(u"後"_s), u"1"_s);
+        QCOMPARE(kvs->EvaluateValue(u"回数"_s), u"3"_s);
+        layer_->SetInterpreter(kvs_.get());
     }
 };
 

@@ -494,6 +494,9 @@ TEST(Numeric, TextIsLocaleIndependent) {
     EXPECT_EQ(Parsed(u"1.5"_s), 1.5);
     EXPECT_EQ(LeadingNumber(u"2.5x"_s), 2.5);
     std::setlocale(LC_NUMERIC, saved.c_str());
+    // Where the tests must cover it (scripts/test installs the locale), a missing locale fails.
+    if (!switched && qEnvironmentVariableIsSet("QUILLMOR_REQUIRE_LOCALES"))
+        FAIL() << "no locale with a decimal comma installed (scripts/setup-debian makes one)";
     if (!switched) GTEST_SKIP() << "no locale with a decimal comma installed";
 }
 
