@@ -86,6 +86,34 @@ VARIANTS = [
     ("ここだけの変数", {"local": True}),
 ]
 
+# Shapes: the same work written as users also write it (the work split over several
+# assignments, a call in a statement of its own, a comparison in words, each form of loop
+# ...). A shape is a template of its own, NAME~SHAPE.kvs.in, run in one written form and held
+# against the benchmark's own template in that form: by default the reference form, else the
+# form named here (a procedure's work split over assignments needs its variables declared
+# local: without ここだけの変数 they are the script's, shared by every call).
+SHAPE_FORMS = {"split": "ここだけの変数", "locals_per_line": "ここだけの変数"}
+
+
+def shapes_of(bench):
+    """The shapes of a benchmark: (name, written form), by name."""
+    return [(path.name[len(bench.name) + 1:-len(".kvs.in")],
+             SHAPE_FORMS.get(path.name[len(bench.name) + 1:-len(".kvs.in")], "reference"))
+            for path in sorted(SCRIPTS.glob(f"{bench.name}~*.kvs.in"))]
+
+
+def runs_of(bench):
+    """What a benchmark runs: (row name, template, written form, form compared with) for
+    each written form of its own template, then each of its shapes."""
+    template = (SCRIPTS / f"{bench.name}.kvs.in").read_text(encoding="utf-8")
+    runs = [(variant, template, variant, "reference") for variant, _ in VARIANTS]
+    for shape, form in shapes_of(bench):
+        text = (SCRIPTS / f"{bench.name}~{shape}.kvs.in").read_text(encoding="utf-8")
+        runs.append((f"~{shape}", text, form, form))
+    return runs
+
+
+FORMS_OF = dict(VARIANTS)
 PLACEHOLDER = re.compile(r"@(N|IS|SEP|\d+)@")
 FULL_WIDTH_DIGITS = str.maketrans("0123456789", "０１２３４５６７８９")
 
@@ -227,6 +255,7 @@ class Result:
     lua_ratio: Ratio = None
     lua_cpu_ratio: Ratio = None
     mismatch: bool = False
+    compared: str = "reference"  # the row this one is held against
 
     def versus(self, ref):
         """This form's ratios over the reference form's, wall and cpu."""
@@ -325,12 +354,11 @@ def run_benchmarks(args, program, python, lua, env, report, tmp):
     for bench in BENCHMARKS:
         if args.only and not bench.name.startswith(args.only):
             continue
-        template = (SCRIPTS / f"{bench.name}.kvs.in").read_text(encoding="utf-8")
         sizes = bench.sizes[:1] if args.quick else bench.sizes
         print(f"\n{bench.name}\n{header}", flush=True)
         seen = {}
-        for variant, changes in VARIANTS:
-            forms = dict(REFERENCE_FORMS, **changes)
+        for variant, template, form, compared in runs_of(bench):
+            forms = dict(REFERENCE_FORMS, **FORMS_OF[form])
             texts = [expand(template, size, forms) for size in sizes]
             if texts[0] in seen:
                 # This script has nothing written in that form.
@@ -354,7 +382,7 @@ def run_benchmarks(args, program, python, lua, env, report, tmp):
                 mismatch = check_outputs(report, where, sides)
                 q, p = sides["quillmor"], sides["python"]
                 result = Result(bench, variant, size, q, p, Ratio.of(q, p),
-                                Ratio.of(q, p, "cpu"), mismatch=mismatch)
+                                Ratio.of(q, p, "cpu"), mismatch=mismatch, compared=compared)
                 if with_lua:
                     result.lua = sides["lua"]
                     result.lua_ratio = Ratio.of(q, result.lua)
@@ -389,9 +417,11 @@ def run_benchmarks(args, program, python, lua, env, report, tmp):
 
 
 def reference_of(results, result):
+    """The row a result is held against: the reference form, or for a shape the benchmark's
+    own template in the shape's form."""
     for other in results:
         if (other.benchmark is result.benchmark and other.size == result.size
-                and other.variant == "reference"):
+                and other.variant == result.compared):
             return other
     return None
 
@@ -443,7 +473,8 @@ def summary(results, start_up, header_lines):
     lines += [f"- {line}" for line in header_lines]
     lines += ["", "Times are medians of paired runs (wall time); ratio = quillmor / python, the "
               "median of the per-pair ratios (min–max), of wall time and of cpu (user + system) "
-              "time; \"vs ref\" = this form's ratio / the reference form's (wall / cpu); growth = "
+              "time; \"vs ref\" = this form's ratio / the reference form's (for a shape ~NAME: its "
+              "ratio / the benchmark's own template's in the same form) (wall / cpu); growth = "
               "time at the larger size / time at the first size, with the growth of the work in "
               "brackets. Two sizes are separated by \" / \".", "",
               "| benchmark | form | sizes | quillmor ms | python ms | ratio (min–max) "

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Runs every benchmark script once, in every written form, with a program built to record
-a profile (scripts/build-release): bench/train.py PROGRAM.
+"""Runs every benchmark script once, in every written form and every shape, with a program
+built to record a profile (scripts/build-release): bench/train.py PROGRAM.
 
 The sizes are the benchmarks' first ones (fib(22) for the Fibonacci): enough for the
 profile to see where the time goes, quick under the recording build. A run that fails, or
@@ -27,7 +27,6 @@ def main():
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     with tempfile.TemporaryDirectory() as work:
         for benchmark in run.BENCHMARKS:
-            template = (run.SCRIPTS / f"{benchmark.name}.kvs.in").read_text(encoding="utf-8")
             size = TRAINING_SIZES.get(benchmark.name, benchmark.sizes[0])
             python = subprocess.run([run.YARDSTICK_PYTHON if os.access(run.YARDSTICK_PYTHON,
                                                                         os.X_OK)
@@ -37,8 +36,8 @@ def main():
             if python.returncode != 0:
                 sys.exit(f"python failed on {benchmark.name}: "
                          f"{python.stderr.decode('utf-8', 'replace')}")
-            for form, changes in run.VARIANTS:
-                forms = dict(run.REFERENCE_FORMS, **changes)
+            for form, template, written, _ in run.runs_of(benchmark):
+                forms = dict(run.REFERENCE_FORMS, **run.FORMS_OF[written])
                 script = Path(work) / f"{benchmark.name}.kvs"
                 script.write_text(run.expand(template, size, forms), encoding="utf-8")
                 done = subprocess.run([program, "--console", str(script)], env=env,
