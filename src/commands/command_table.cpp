@@ -31,7 +31,7 @@ constexpr CommandRow kCommandRows[] = {
     {u"変え", 2, u"", CmdChange}, // 11 change a property
     {u"使う,使", 1, u"として", CmdUse}, // 12 use an object as "その"
     {u"終了", 0, u"", CmdEnd}, // 13 end
-    {u"待機", 0, u"", CmdWaitForEvents}, // 14 wait for events, this Part
+    {u"待機", 0, u"", CmdWaitForEvents}, // 14 wait for events
     {u"飛べ,飛", 1, u"", CmdJump}, // 15 jump to a label
     {u"辞書保存", 2, u"", CmdDictionarySave}, // 16 save a dictionary
     {u"辞書初期化", 2, u"", CmdDictionaryInit}, // 17 initialise a dictionary or structure

@@ -95,7 +95,6 @@ class ShapeWidget : public QWidget {
     Q_OBJECT
 public:
     ShapeWidget(QWidget* parent, bool line);
-    bool IsLine() const { return line_; }
     int Shape = 0;
     int LineWidth = 1;
     QColor LineColour = Qt::black;

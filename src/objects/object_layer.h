@@ -199,7 +199,6 @@ public:
     bool RunEvent(quint64 id, const QString& phrase);
     bool RunWindowEvent(KvsWindow* window, const QString& phrase);
     EventData& Event() { return event_; }
-    bool ShuttingDown() const { return shuttingDown_; }
     // Called by a window when it closes for good, and when it is destroyed.
     void WindowClosed(KvsWindow* window);
     // The timers of a window stop for good (the main window closes but stays loaded).
@@ -242,7 +241,6 @@ private:
     void RouteDrop(quint64 id, KvsWindow* window, QEvent* event);
     void TimerTick(quint64 id);
     void ReportError(msg::Id id, int icon, const QString& replacement = QString());
-    bool ReadPropertyReference(const QString& text, QString& value, bool quiet);
     bool SplitReference(const QString& text, quint64& id, QString& name);
     // The setting "場所": the window, frame or picture box that a text names.
     bool ChooseContainer(const QString& text);
