@@ -819,7 +819,8 @@ bool ObjectLayer::RemoveItem(const QString& objectText, const QString& item) {
     return true;
 }
 
-ObjectHost::SelectionOutcome ObjectLayer::EditSelection(const QString& text, SelectionEdit edit) {
+ScriptObjects::SelectionOutcome ObjectLayer::EditSelection(const QString& text,
+                                                           SelectionEdit edit) {
     ScriptObject* object = Find(ResolveObject(text, true));
     if (!object) return SelectionOutcome::NoObject;
     QObject* widget = object->object;

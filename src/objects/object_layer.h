@@ -123,40 +123,42 @@ public:
     void SetInterpreter(Kvs* kvs) { kvs_ = kvs; }
     Kvs* Interpreter() const { return kvs_; }
 
-    // ---- ObjectHost
+    // ---- Objects and their properties
     bool HasObjects() const override { return true; }
-    bool GetProperty(const QString& text, QString& value) override;
     bool Exists(const QString& name) override;
-    bool SetProperty(const QString& target, const QString& valueText) override;
-    bool ShowWindow(const QString& target, const QString& where, const QString& style) override;
     bool CreateObject(const QString& kindText, const QString& alias, bool visible) override;
     bool UseObject(const QString& kindText, const QString& alias) override;
     bool RemoveObject(const QString& text) override;
     bool RemoveItem(const QString& objectText, const QString& item) override;
+    bool GetProperty(const QString& text, QString& value) override;
+    bool SetProperty(const QString& target, const QString& valueText) override;
     SelectionOutcome EditSelection(const QString& text, SelectionEdit edit) override;
-    void HideObject(const QString& text) override;
     void BeginAbout(const QString& text) override;
     void EndAbout() override;
-    void CloseObject(const QString& text) override;
-    void KeepOpen() override;
-    void AddTrayIcon() override;
-    void RemoveTrayIcon() override;
-    void ShowTrayBalloon(const QString& text, int style) override;
-    bool SendKeys(const QString& keys, const QString& target, bool raw, QString& error) override;
-    QString EventValue(EventField field) override;
-    void SetPressedKey(const QString& keyName) override;
-    QString ScreenValue(ScreenFact fact) override;
-    bool KeyDown(int virtualKey) override;
-    int WindowPointer() override;
-    QString ContainerPosition() override;
-    bool ApplySetting(WindowSetting setting, const QString& value) override;
-    void ResetObjectState() override;
-    void Collect() override;
-    bool HasEventSources() const override;
     QString NameOf(quint64 object) override { return ObjectNameOf(object); }
     quint64 ResolveName(const QString& text) override { return ResolveObject(text, true); }
     void UseHostWindow(quint64 window) override;
+    void ResetObjectState() override;
     void CloseDown() override;
+    void Collect() override;
+    bool HasEventSources() const override;
+    // ---- Windows
+    bool ShowWindow(const QString& target, const QString& where, const QString& style) override;
+    void HideObject(const QString& text) override;
+    void CloseObject(const QString& text) override;
+    void KeepOpen() override;
+    bool ApplySetting(WindowSetting setting, const QString& value) override;
+    // ---- The screen, the keyboard, the last event, the tray icon
+    QString ScreenValue(ScreenFact fact) override;
+    QString ContainerPosition() override;
+    int WindowPointer() override;
+    bool KeyDown(int virtualKey) override;
+    bool SendKeys(const QString& keys, const QString& target, bool raw, QString& error) override;
+    QString EventValue(EventField field) override;
+    void SetPressedKey(const QString& keyName) override;
+    void AddTrayIcon() override;
+    void RemoveTrayIcon() override;
+    void ShowTrayBalloon(const QString& text, int style) override;
 
     // ---- Objects and names
     // The object that a text names (windows, controls, pronouns, special names). position

@@ -633,7 +633,12 @@ public:
 
     // ---- Services
     DesktopService& Desktop() { return *services_.Desktop; }
-    ObjectHost& Objects() { return *services_.Objects; }
+    ScriptObjects& Objects() { return *services_.Objects; }
+    WindowHost& Windows() { return *services_.Windows; }
+    ScreenFacts& Screen() { return *services_.Screen; }
+    Keyboard& Keys() { return *services_.Keys; }
+    EventFacts& Events() { return *services_.Events; }
+    TrayIcon& Tray() { return *services_.Tray; }
     SystemService& System() { return *services_.System; }
     Canvas& Drawing() { return *services_.Drawing; }
     CommonDialogs& Dialogs() { return *services_.Dialogs; }

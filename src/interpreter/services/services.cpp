@@ -55,9 +55,24 @@ void DesktopService::Sleep(int milliseconds) {
     if (milliseconds > 0) QThread::msleep(ulong(milliseconds));
 }
 
+Services Services::WithObjectFamilies() const {
+    Services s = *this;
+    if (auto* host = dynamic_cast<ObjectHost*>(Objects)) {
+        const auto fill = [host](auto*& member) {
+            if (!member) member = host;
+        };
+        fill(s.Windows);
+        fill(s.Screen);
+        fill(s.Keys);
+        fill(s.Events);
+        fill(s.Tray);
+    }
+    return s;
+}
+
 struct NullServices::Impl {
     NullDesktop desktop;
-    ObjectHost objects;
+    ObjectHost objects; // every object family
     SystemService system;
     Canvas drawing;
     CommonDialogs dialogs;
@@ -72,12 +87,17 @@ NullServices::NullServices() : impl_(std::make_unique<Impl>()) {}
 NullServices::~NullServices() = default;
 
 Services NullServices::Complete(const Services& given) {
-    Services s = given;
+    Services s = given.WithObjectFamilies();
     const auto fill = [](auto*& member, auto& standIn) {
         if (!member) member = &standIn;
     };
     fill(s.Desktop, impl_->desktop);
     fill(s.Objects, impl_->objects);
+    fill(s.Windows, impl_->objects);
+    fill(s.Screen, impl_->objects);
+    fill(s.Keys, impl_->objects);
+    fill(s.Events, impl_->objects);
+    fill(s.Tray, impl_->objects);
     fill(s.System, impl_->system);
     fill(s.Drawing, impl_->drawing);
     fill(s.Dialogs, impl_->dialogs);
