@@ -1,4 +1,5 @@
 #include "desktop_loader.h"
+#include "runtime/kvs.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -72,6 +73,8 @@ const Services* LateDesktop::Provided(bool load) {
     session_->SetInterpreter(kvs_);
     // The state a run starts with (its main window), as if the objects had been there.
     provided_.Objects->ResetObjectState();
+    // The desktop's services take the stand-ins' places, and its handlers their rows.
+    if (kvs_) kvs_->Load(provided_);
     return &provided_;
 }
 

@@ -70,6 +70,28 @@ Services Services::WithObjectFamilies() const {
     return s;
 }
 
+void Services::Take(const Services& module) {
+    const Services given = module.WithObjectFamilies();
+    const auto take = [](auto*& member, auto* provided) {
+        if (provided) member = provided;
+    };
+    take(Desktop, given.Desktop);
+    take(Objects, given.Objects);
+    take(Windows, given.Windows);
+    take(Screen, given.Screen);
+    take(Keys, given.Keys);
+    take(Events, given.Events);
+    take(Tray, given.Tray);
+    take(System, given.System);
+    take(Drawing, given.Drawing);
+    take(Dialogs, given.Dialogs);
+    take(Printer, given.Printer);
+    take(Media, given.Media);
+    take(Clip, given.Clip);
+    take(Messages, given.Messages);
+    take(Plugins, given.Plugins);
+}
+
 struct NullServices::Impl {
     NullDesktop desktop;
     ObjectHost objects; // every object family
@@ -81,31 +103,26 @@ struct NullServices::Impl {
     Clipboard clip;
     MessageChannels messages;
     PluginHost plugins;
+    const Services all{.Desktop = &desktop,
+                       .Objects = &objects,
+                       .System = &system,
+                       .Drawing = &drawing,
+                       .Dialogs = &dialogs,
+                       .Printer = &printer,
+                       .Media = &media,
+                       .Clip = &clip,
+                       .Messages = &messages,
+                       .Plugins = &plugins};
 };
 
 NullServices::NullServices() : impl_(std::make_unique<Impl>()) {}
 NullServices::~NullServices() = default;
 
 Services NullServices::Complete(const Services& given) {
-    Services s = given.WithObjectFamilies();
-    const auto fill = [](auto*& member, auto& standIn) {
-        if (!member) member = &standIn;
-    };
-    fill(s.Desktop, impl_->desktop);
-    fill(s.Objects, impl_->objects);
-    fill(s.Windows, impl_->objects);
-    fill(s.Screen, impl_->objects);
-    fill(s.Keys, impl_->objects);
-    fill(s.Events, impl_->objects);
-    fill(s.Tray, impl_->objects);
-    fill(s.System, impl_->system);
-    fill(s.Drawing, impl_->drawing);
-    fill(s.Dialogs, impl_->dialogs);
-    fill(s.Printer, impl_->printer);
-    fill(s.Media, impl_->media);
-    fill(s.Clip, impl_->clip);
-    fill(s.Messages, impl_->messages);
-    fill(s.Plugins, impl_->plugins);
+    // The stand-ins (the objects' for every object family), with the given services in
+    // their places.
+    Services s = impl_->all.WithObjectFamilies();
+    s.Take(given);
     return s;
 }
 

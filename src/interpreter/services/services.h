@@ -23,6 +23,17 @@ namespace kvs {
 
 class Kvs;
 
+// How a module attaches its handlers to the rows of the interpreter's tables once it is
+// loaded: Bind is called with the interpreter and with Data, the module's own, which it
+// may hand on to the entries it binds (see EntryData).
+struct BindingHook {
+    void (*Bind)(Kvs& kvs, void* data) = nullptr;
+    void* Data = nullptr;
+};
+
+// What a module gives the interpreter when it is loaded (Kvs::Load): at the start, and
+// later for a module loaded in the middle of a run (the desktop module of a run whose
+// boxes use the terminal, with the script's first window; a plugin).
 struct Services {
     DesktopService* Desktop = nullptr; // boxes, input, the event pump
     // Script objects, by family (object_host.h). An ObjectHost given as Objects serves the
@@ -41,13 +52,16 @@ struct Services {
     Clipboard* Clip = nullptr;
     MessageChannels* Messages = nullptr;
     PluginHost* Plugins = nullptr;
-    // Called once the interpreter has built its verb, function and setting tables: the
-    // desktop side attaches its handlers to their rows (and adds rows of its own) here.
-    void (*BindHandlers)(Kvs& kvs) = nullptr;
+    // Run when the module is loaded, once the interpreter has its verb, function and
+    // setting tables: the module binds its handlers to their rows (and may add rows).
+    BindingHook BindHandlers{};
 
     // These services with the object families left null taken from the objects, when they
     // are an ObjectHost.
     Services WithObjectFamilies() const;
+    // The services that `module` sets (its object families filled in) take the place of
+    // these.
+    void Take(const Services& module);
 };
 
 // A module that may still be loaded: the desktop module of a run whose boxes use the

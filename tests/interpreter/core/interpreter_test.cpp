@@ -24,7 +24,7 @@ void RecordDrawing(LineRecord& line, RunContext& ctx) {
     g_calls.append(line.Handler->Name + u'|' + args.join(u'|') + u'|' + *label);
 }
 
-void BindDrawing(Kvs& kvs) {
+void BindDrawing(Kvs& kvs, void*) {
     kvs.Commands.Bind(u"円"_s, RecordDrawing, std::make_shared<QString>(u"canvas"_s));
     kvs.Commands.Bind(u"塗れ"_s, RecordDrawing, std::make_shared<QString>(u"fill"_s));
 }
@@ -32,7 +32,7 @@ void BindDrawing(Kvs& kvs) {
 TEST(Seams, BoundHandlersTakeTheRowsOfTheCoreTables) {
     g_calls.clear();
     RecordingDesktop desktop;
-    Interpreter kvs{Services{.Desktop = &desktop, .BindHandlers = BindDrawing}};
+    Interpreter kvs{Services{.Desktop = &desktop, .BindHandlers = {BindDrawing}}};
     // The row keeps its particles; every form of a row gets the handler ("塗れ,塗"), its
     // kana forms too ("円,えん").
     kvs.Run(u"（10,20）から（30,40）で円\n赤で塗\n（1,2）から（3,4）でえん\n赤で点"_s, 0, QString(),
