@@ -112,9 +112,12 @@ QObject* MakeTimer(KvsWindow* window) {
 
 // ---- Signals
 
-// A slot that reports an event of the object.
-auto Report(ObjectLayer& layer, quint64 id, const char16_t* phrase) {
-    return [&layer, id, phrase] { layer.RunEvent(id, QString::fromUtf16(phrase)); };
+// Reports a signal of the object (or of a part of it) as an event.
+template <typename Sender, typename... Args>
+void On(ObjectLayer& layer, quint64 id, QObject* object, void (Sender::*signal)(Args...),
+        const char16_t* phrase) {
+    QObject::connect(static_cast<Sender*>(object), signal, &layer,
+                     [&layer, id, phrase] { layer.RunEvent(id, QString::fromUtf16(phrase)); });
 }
 
 void ConnectButton(ObjectLayer& layer, quint64 id, QObject* object) {
@@ -125,41 +128,35 @@ void ConnectButton(ObjectLayer& layer, quint64 id, QObject* object) {
                      });
 }
 void ConnectText(ObjectLayer& layer, quint64 id, QObject* object) {
-    QObject::connect(static_cast<QLineEdit*>(object), &QLineEdit::textChanged, &layer,
-                     Report(layer, id, u"が変化"));
+    On(layer, id, object, &QLineEdit::textChanged, u"が変化");
 }
 void ConnectMultiText(ObjectLayer& layer, quint64 id, QObject* object) {
-    QObject::connect(static_cast<QPlainTextEdit*>(object), &QPlainTextEdit::textChanged, &layer,
-                     Report(layer, id, u"が変化"));
+    On(layer, id, object, &QPlainTextEdit::textChanged, u"が変化");
 }
 void ConnectDropList(ObjectLayer& layer, quint64 id, QObject* object) {
-    auto* combo = static_cast<QComboBox*>(object);
-    QObject::connect(combo, &QComboBox::activated, &layer, Report(layer, id, u"をクリック"));
-    QObject::connect(combo, &QComboBox::currentIndexChanged, &layer, Report(layer, id, u"が変化"));
+    On(layer, id, object, &QComboBox::activated, u"をクリック");
+    On(layer, id, object, &QComboBox::currentIndexChanged, u"が変化");
 }
 void ConnectEditCombo(ObjectLayer& layer, quint64 id, QObject* object) {
-    auto* combo = static_cast<QComboBox*>(object);
-    QObject::connect(combo, &QComboBox::activated, &layer, Report(layer, id, u"をクリック"));
-    QObject::connect(combo, &QComboBox::editTextChanged, &layer, Report(layer, id, u"が変化"));
+    On(layer, id, object, &QComboBox::activated, u"をクリック");
+    On(layer, id, object, &QComboBox::editTextChanged, u"が変化");
 }
 void ConnectScrollBar(ObjectLayer& layer, quint64 id, QObject* object) {
     auto* bar = static_cast<QScrollBar*>(object);
     QObject::connect(bar, &QScrollBar::valueChanged, &layer, [&layer, id, bar] {
         if (!bar->isSliderDown()) layer.RunEvent(id, QStringLiteral("をクリック"));
     });
-    QObject::connect(bar, &QScrollBar::sliderMoved, &layer, Report(layer, id, u"を移動"));
+    On(layer, id, object, &QScrollBar::sliderMoved, u"を移動");
 }
 void ConnectCheck(ObjectLayer& layer, quint64 id, QObject* object) {
-    QObject::connect(static_cast<QCheckBox*>(object), &QCheckBox::clicked, &layer,
-                     Report(layer, id, u"をクリック"));
+    On(layer, id, object, &QCheckBox::clicked, u"をクリック");
 }
 void ConnectList(ObjectLayer& layer, quint64 id, QObject* object) {
     auto* list = static_cast<QListWidget*>(object);
     QObject::connect(list, &QListWidget::currentRowChanged, &layer, [&layer, id, list] {
         if (list->isEnabled()) layer.RunEvent(id, QStringLiteral("をクリック"));
     });
-    QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, &layer,
-                     Report(layer, id, u"を移動"));
+    On(layer, id, list->verticalScrollBar(), &QScrollBar::valueChanged, u"を移動");
 }
 void ConnectFolderList(ObjectLayer& layer, quint64 id, QObject* object) {
     auto* list = static_cast<QListWidget*>(object);
@@ -170,12 +167,10 @@ void ConnectFolderList(ObjectLayer& layer, quint64 id, QObject* object) {
             FillFolderList(list, path);
             layer.RunEvent(id, QStringLiteral("をクリック"));
         });
-    QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, &layer,
-                     Report(layer, id, u"を移動"));
+    On(layer, id, list->verticalScrollBar(), &QScrollBar::valueChanged, u"を移動");
 }
 void ConnectDriveList(ObjectLayer& layer, quint64 id, QObject* object) {
-    QObject::connect(static_cast<QComboBox*>(object), &QComboBox::currentIndexChanged, &layer,
-                     Report(layer, id, u"をクリック"));
+    On(layer, id, object, &QComboBox::currentIndexChanged, u"をクリック");
 }
 // A timer is enabled until told otherwise, and runs once it has an interval.
 void ConnectTimer(ObjectLayer& layer, quint64 id, QObject* object) {
