@@ -34,8 +34,10 @@ private:
 // The desktop of a run whose boxes use the terminal: the desktop module is loaded, and the
 // application object with windows made in place of the plain one, for the first call that
 // needs it (object_host.h tells which: making or naming an object, a question about the
-// screen ...). Until then its object families stand in for the desktop's. A script that
-// never needs it runs as quickly and as small as without a display.
+// screen ...). Until then its object families stand in for the desktop's; then the
+// interpreter loads the desktop (Kvs::Load): its services take their places and its
+// handlers their rows. A script that never needs it runs as quickly and as small as
+// without a display.
 class LateDesktop final : public LateModule {
 public:
     LateDesktop(DesktopModule& module, int& argc, char** argv,
