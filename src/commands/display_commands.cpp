@@ -43,9 +43,9 @@ void CmdShow(LineRecord& line, RunContext& ctx) {
         kvs.ReportError(msg::kUnknownCommand, kIconInformation, line.Text);
         return;
     }
-    if (kvs.Objects().ShowWindow(target, where, style)) return;
+    if (kvs.Windows().ShowWindow(target, where, style)) return;
     if (where == u"タスクトレイ") {
-        kvs.Objects().ShowTrayBalloon(kvs.EvaluateValue(target), MessageBoxStyle(kvs, style));
+        kvs.Tray().ShowTrayBalloon(kvs.EvaluateValue(target), MessageBoxStyle(kvs, style));
         return;
     }
     const QString text = kvs.EvaluateValue(target);

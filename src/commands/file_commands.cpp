@@ -504,13 +504,13 @@ void CmdCopy(LineRecord& line, RunContext& ctx) {
     // No destination: a text object copies its selection, any other text goes to the
     // clipboard.
     const QString object = args[0].trimmed();
-    switch (kvs.Objects().EditSelection(object, ObjectHost::SelectionEdit::Copy)) {
-    case ObjectHost::SelectionOutcome::Done:
+    switch (kvs.Objects().EditSelection(object, ScriptObjects::SelectionEdit::Copy)) {
+    case ScriptObjects::SelectionOutcome::Done:
         return;
-    case ObjectHost::SelectionOutcome::NotText:
+    case ScriptObjects::SelectionOutcome::NotText:
         kvs.ReportError(msg::kNotSelectable, kIconError, object);
         return;
-    case ObjectHost::SelectionOutcome::NoObject:
+    case ScriptObjects::SelectionOutcome::NoObject:
         kvs.Clip().SetText(kvs.EvaluateValue(args[0]));
         return;
     }
@@ -544,13 +544,13 @@ void CmdDelete(LineRecord& line, RunContext& ctx) {
         if (ec) kvs.ReportError(msg::kFolderNameInvalid, kIconError, path + u"\n"_s + Describe(ec));
         return;
     }
-    switch (kvs.Objects().EditSelection(object, ObjectHost::SelectionEdit::Clear)) {
-    case ObjectHost::SelectionOutcome::Done:
+    switch (kvs.Objects().EditSelection(object, ScriptObjects::SelectionEdit::Clear)) {
+    case ScriptObjects::SelectionOutcome::Done:
         return;
-    case ObjectHost::SelectionOutcome::NotText:
+    case ScriptObjects::SelectionOutcome::NotText:
         kvs.ReportError(msg::kNotSelectable, kIconError, object);
         return;
-    case ObjectHost::SelectionOutcome::NoObject:
+    case ScriptObjects::SelectionOutcome::NoObject:
         RunFileOperation(line, kvs, Operation::Delete);
         return;
     }

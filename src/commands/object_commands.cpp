@@ -89,18 +89,18 @@ void CmdEndAbout(LineRecord&, RunContext& ctx) {
 // "隠れ", "隠せ": the object, or the turtle.
 void CmdHide(LineRecord& line, RunContext& ctx) {
     Kvs& kvs = *ctx.Owner;
-    kvs.Objects().HideObject(kvs.GetArguments(line, Particles({u"を"}))[0].trimmed());
+    kvs.Windows().HideObject(kvs.GetArguments(line, Particles({u"を"}))[0].trimmed());
 }
 
 // "閉じる": the named window, or the active one; "閉じない": refuse the close being handled.
 void CmdClose(LineRecord& line, RunContext& ctx) {
     Kvs& kvs = *ctx.Owner;
-    kvs.Objects().CloseObject(kvs.GetArguments(line, Particles({u"を"}))[0].trimmed());
+    kvs.Windows().CloseObject(kvs.GetArguments(line, Particles({u"を"}))[0].trimmed());
     kvs.ProcessEvents();
 }
 
 void CmdKeepOpen(LineRecord&, RunContext& ctx) {
-    ctx.Owner->Objects().KeepOpen();
+    ctx.Owner->Windows().KeepOpen();
 }
 
 // "追加": the task-tray icon (items of lists and views come with their objects).
@@ -108,7 +108,7 @@ void CmdAddItems(LineRecord& line, RunContext& ctx) {
     Kvs& kvs = *ctx.Owner;
     const QStringList args = kvs.GetArguments(line, Particles({u"を", u"に"}));
     if (args[1].trimmed() == u"タスクトレイ") {
-        kvs.Objects().AddTrayIcon();
+        kvs.Tray().AddTrayIcon();
         return;
     }
     kvs.ReportError(msg::kUnknownCommand, kIconInformation, line.Verb);
@@ -120,7 +120,7 @@ void CmdRemove(LineRecord& line, RunContext& ctx) {
     const QStringList args = kvs.GetArguments(line, Particles({u"を", u"だけ", u"から"}));
     const QString object = args[0].trimmed();
     if (object == u"タスクトレイ") {
-        kvs.Objects().RemoveTrayIcon();
+        kvs.Tray().RemoveTrayIcon();
         return;
     }
     const qsizetype no = FindOutsideBrackets(object, u"の");
@@ -160,7 +160,7 @@ static void SendKeys(LineRecord& line, RunContext& ctx, bool raw) {
         kvs.ProcessEvents();
     }
     QString error;
-    if (!kvs.Objects().SendKeys(keys, target, raw, error))
+    if (!kvs.Keys().SendKeys(keys, target, raw, error))
         kvs.ReportError(msg::kSystemCause, kIconInformation, error);
     kvs.ProcessEvents();
 }
@@ -189,7 +189,7 @@ void SetProgress(LineRecord& line, RunContext& ctx) {
 // The setting "押したキー": the key that the running key procedure hands back.
 void SetPressedKey(LineRecord& line, RunContext& ctx) {
     Kvs& kvs = *ctx.Owner;
-    kvs.Objects().SetPressedKey(kvs.EvaluateValue(line.Object));
+    kvs.Events().SetPressedKey(kvs.EvaluateValue(line.Object));
 }
 
 } // namespace kvs

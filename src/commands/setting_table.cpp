@@ -19,7 +19,7 @@ void ApplyWindowSetting(Kvs& kvs, WindowSetting setting, const QString& value) {
         kvs.ReportNoDisplay();
         return;
     }
-    kvs.Objects().ApplySetting(setting, value);
+    kvs.Windows().ApplySetting(setting, value);
 }
 
 void SetBackground(LineRecord& line, RunContext& ctx) {

@@ -73,7 +73,7 @@ void FnInput(QString& result, const QString& args, Kvs& kvs, const EntryData& da
 // One field of the last window event: mouse button and position, key, dropped files.
 template <EventField Field>
 void FnEventField(QString& result, const QString&, Kvs& kvs, const EntryData&) {
-    result = kvs.Objects().EventValue(Field);
+    result = kvs.Events().EventValue(Field);
 }
 
 } // namespace kvs

@@ -156,28 +156,28 @@ void FnKeyState(QString& result, const QString& args, Kvs& kvs, const EntryData&
     const double number =
         key.size() == 1 ? double(key.at(0).toUpper().unicode()) : num::ToNumber(key);
     bool down = number >= 1 && number <= 255;
-    ObjectHost& host = kvs.Objects();
-    if (down) down = host.KeyDown(int(number));
-    if (down && modifiers.contains(u"コントロール")) down = host.KeyDown(17);
-    if (down && modifiers.contains(u"シフト")) down = host.KeyDown(16);
-    if (down && modifiers.contains(u"オルト")) down = host.KeyDown(18);
+    Keyboard& keys = kvs.Keys();
+    if (down) down = keys.KeyDown(int(number));
+    if (down && modifiers.contains(u"コントロール")) down = keys.KeyDown(17);
+    if (down && modifiers.contains(u"シフト")) down = keys.KeyDown(16);
+    if (down && modifiers.contains(u"オルト")) down = keys.KeyDown(18);
     result = down ? u"1"_s : u"0"_s;
 }
 
 // "マウスカーソル": the current window's mouse pointer number.
 void FnWindowPointer(QString& result, const QString&, Kvs& kvs, const EntryData&) {
-    result = QString::number(kvs.Objects().WindowPointer());
+    result = QString::number(kvs.Screen().WindowPointer());
 }
 
 // "場所": the position of the current container.
 void FnContainerPosition(QString& result, const QString&, Kvs& kvs, const EntryData&) {
-    result = kvs.Objects().ContainerPosition();
+    result = kvs.Screen().ContainerPosition();
 }
 
 // A fact about the screen.
 template <ScreenFact Fact>
 void FnScreen(QString& result, const QString&, Kvs& kvs, const EntryData&) {
-    result = kvs.Objects().ScreenValue(Fact);
+    result = kvs.Screen().ScreenValue(Fact);
 }
 
 // clang-format off

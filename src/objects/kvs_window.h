@@ -11,6 +11,7 @@
 namespace kvs {
 
 class ObjectLayer;
+struct ObjectKind;
 
 // Where an anchored object keeps its distances to its container's edges.
 struct Anchor {
@@ -33,10 +34,10 @@ public:
     QHash<QString, quint64> CollObj;     // folded name -> object id
     QHash<quint64, QString> CollObAlias; // object id -> first registered name
     std::map<quint64, Anchor> CollObjAnchor;
-    QHash<QString, QString> Prop;   // "種類", "初期状態", "最前面", "透明度" ...
-    QHash<int, int> Counters;       // kind -> highest control-array index handed out
-    QHash<int, quint64> Prototypes; // kind -> element 0
-    int CurrentX = 0, CurrentY = 0; // drawing position (where new controls go)
+    QHash<QString, QString> Prop; // "種類", "初期状態", "最前面", "透明度" ...
+    QHash<const ObjectKind*, int> Counters;       // kind -> highest control-array index handed out
+    QHash<const ObjectKind*, quint64> Prototypes; // kind -> element 0
+    int CurrentX = 0, CurrentY = 0;               // drawing position (where new controls go)
     qint64 BackColour = 0xFFFFFF;
     qint64 ForeColour = 0;
     QString IconFile;
@@ -95,7 +96,6 @@ class ShapeWidget : public QWidget {
     Q_OBJECT
 public:
     ShapeWidget(QWidget* parent, bool line);
-    bool IsLine() const { return line_; }
     int Shape = 0;
     int LineWidth = 1;
     QColor LineColour = Qt::black;

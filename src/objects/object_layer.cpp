@@ -5,6 +5,7 @@
 #include "objects/key_names.h"
 #include "objects/key_sender.h"
 #include "objects/kvs_window.h"
+#include "objects/object_kinds.h"
 #include "objects/pointers.h"
 #include "platform/fonts.h"
 #include "resources/resource_lookup.h"
@@ -41,70 +42,6 @@ namespace {
 
 constexpr QChar kObjectMark = QChar(0x0003);
 
-struct KindRow {
-    std::u16string_view word;
-    Kind kind;
-    bool built; // false: a kind whose objects come later (reported as an unknown kind)
-};
-
-// The kinds in the order a kind text is recognised ("リストビュー" before "リスト").
-constexpr KindRow kKindRows[] = {
-    {u"ボタン", Kind::Button, true},
-    {u"テキスト", Kind::Text, true},
-    {u"文章テキスト", Kind::MultiText, true},
-    {u"ピクチャー", Kind::Picture, true},
-    {u"イメージ", Kind::Image, true},
-    {u"ラベル", Kind::Label, true},
-    {u"選択リスト", Kind::DropList, true},
-    {u"入力選択リスト", Kind::EditCombo, true},
-    {u"縦スクロールバー", Kind::VScroll, true},
-    {u"横スクロールバー", Kind::HScroll, true},
-    {u"チェック", Kind::Check, true},
-    {u"オプション", Kind::Option, true},
-    {u"リストビュー", Kind::List, false},
-    {u"リスト", Kind::List, true},
-    {u"フレーム", Kind::Frame, true},
-    {u"形", Kind::Shape, true},
-    {u"ライン", Kind::Line, true},
-    {u"フォルダリスト", Kind::FolderList, true},
-    {u"ドライブリスト", Kind::DriveList, true},
-    {u"ツールバー", Kind::Button, false},
-    {u"プログレスバー", Kind::Button, false},
-    {u"ツリービュー", Kind::Button, false},
-    {u"ステータスバー", Kind::Button, false},
-    {u"タブ", Kind::Button, false},
-    {u"スライダ", Kind::Button, false},
-    {u"拡張テキスト", Kind::Button, false},
-    {u"ブラウザ", Kind::Button, false},
-    {u"表", Kind::Button, false},
-    {u"カメ", Kind::Turtle, true},
-    {u"タイマー", Kind::Timer, true},
-};
-
-// The kind words of names (lookup order): shapes are "シェイプ" here.
-constexpr KindRow kNameRows[] = {
-    {u"ドライブリスト", Kind::DriveList, true},
-    {u"フォルダリスト", Kind::FolderList, true},
-    {u"タイマー", Kind::Timer, true},
-    {u"ボタン", Kind::Button, true},
-    {u"テキスト", Kind::Text, true},
-    {u"文章テキスト", Kind::MultiText, true},
-    {u"ピクチャー", Kind::Picture, true},
-    {u"イメージ", Kind::Image, true},
-    {u"ラベル", Kind::Label, true},
-    {u"選択リスト", Kind::DropList, true},
-    {u"入力選択リスト", Kind::EditCombo, true},
-    {u"縦スクロールバー", Kind::VScroll, true},
-    {u"横スクロールバー", Kind::HScroll, true},
-    {u"チェック", Kind::Check, true},
-    {u"オプション", Kind::Option, true},
-    {u"リストビュー", Kind::List, false},
-    {u"リスト", Kind::List, true},
-    {u"フレーム", Kind::Frame, true},
-    {u"シェイプ", Kind::Shape, true},
-    {u"ライン", Kind::Line, true},
-};
-
 using res::WindowKindOf;
 using res::WindowKindRow;
 
@@ -131,20 +68,44 @@ QString ObjectKey(const QString& name) {
     return ToHalfWidth(name.trimmed()).toCaseFolded();
 }
 
-QString KindWord(Kind kind) {
-    if (kind == Kind::Shape) return QStringLiteral("形");
-    for (const KindRow& row : kKindRows)
-        if (row.kind == kind && row.built) return View(row.word).toString();
-    return QString();
+ObjectLayer::ObjectLayer() {
+    for (const ObjectKind& kind : StandardKinds())
+        kinds_.push_back(&kind);
 }
 
-ObjectLayer::ObjectLayer() = default;
+namespace {
+
+// The kind of the longest word a text begins with, the word read from a kind by `word`.
+template <typename Word>
+const ObjectKind* LongestKindWord(const std::vector<const ObjectKind*>& kinds, QStringView text,
+                                  Word word) {
+    const ObjectKind* found = nullptr;
+    qsizetype length = 0;
+    for (const ObjectKind* kind : kinds) {
+        const QStringView w = View(word(*kind));
+        if (w.size() > length && text.startsWith(w)) {
+            found = kind;
+            length = w.size();
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+const ObjectKind* ObjectLayer::KindMadeBy(QStringView text) const {
+    return LongestKindWord(kinds_, text, [](const ObjectKind& kind) { return kind.word; });
+}
+
+const ObjectKind* ObjectLayer::KindNamedBy(QStringView text) const {
+    return LongestKindWord(kinds_, text, [](const ObjectKind& kind) { return kind.NameWord(); });
+}
 
 ObjectLayer::~ObjectLayer() {
     // Windows go first, while the tables they report to are still here.
     QList<QPointer<QObject>> windows;
     for (auto& [id, object] : objects_)
-        if (object.kind == Kind::Window) windows.append(object.object);
+        if (object.kind == &kWindowKind) windows.append(object.object);
     for (const QPointer<QObject>& window : windows)
         delete window.data();
     // What scripts deleted last, too.
@@ -164,11 +125,12 @@ void ObjectLayer::ForgetContents(KvsWindow* window) {
 
 // ---- Ids and registries
 
-quint64 ObjectLayer::Register(Kind kind, QObject* object, KvsWindow* window, int index) {
+quint64 ObjectLayer::Register(const ObjectKind& kind, QObject* object, KvsWindow* window,
+                              int index) {
     const quint64 id = NewId();
     ScriptObject& record = objects_[id];
     record.id = id;
-    record.kind = kind;
+    record.kind = &kind;
     record.index = index;
     record.object = object;
     record.window = window;
@@ -215,7 +177,7 @@ const ScriptObject* ObjectLayer::Find(quint64 id) const {
 KvsWindow* ObjectLayer::WindowOf(quint64 id) const {
     const ScriptObject* o = Find(id);
     if (!o) return nullptr;
-    if (o->kind == Kind::Window) return qobject_cast<KvsWindow*>(o->object.data());
+    if (o->kind == &kWindowKind) return qobject_cast<KvsWindow*>(o->object.data());
     return o->window;
 }
 
@@ -277,7 +239,7 @@ bool ObjectLayer::HasEventSources() const {
     for (const auto& [id, object] : objects_) {
         if (const auto* timer = qobject_cast<const QTimer*>(object.object.data()))
             if (timer->isActive()) return true;
-        if (object.kind == Kind::Window && object.Widget() && object.Widget()->isVisible())
+        if (object.kind == &kWindowKind && object.Widget() && object.Widget()->isVisible())
             return true;
     }
     return false;
@@ -295,7 +257,7 @@ void ObjectLayer::ResetObjectState() {
     embedded_ = false;
     QList<QPointer<QObject>> windows;
     for (auto& [id, object] : objects_)
-        if (object.kind == Kind::Window) windows.append(object.object);
+        if (object.kind == &kWindowKind) windows.append(object.object);
     for (const QPointer<QObject>& window : windows)
         delete window.data();
     Collect();
@@ -321,7 +283,7 @@ void ObjectLayer::ResetObjectState() {
 
 KvsWindow* ObjectLayer::MakeWindow(const QString& kindWord, const QString& name) {
     auto* window = new KvsWindow(*this, 0);
-    const quint64 id = Register(Kind::Window, window, nullptr, 0);
+    const quint64 id = Register(kWindowKind, window, nullptr, 0);
     window->id_ = id;
     window->WindowType = kindWord;
     window->WindowName = name;
@@ -429,27 +391,24 @@ quint64 ObjectLayer::CreateControl(const QString& kindText, const QString& alias
     ScriptObject* object = Find(id);
     if (!object) return 0;
     if (visible) {
-        if (QWidget* widget = object->Widget()) widget->show();
-        if (window->IsMain() && !window->isVisible() && object->kind != Kind::Timer) window->show();
+        if (QWidget* widget = object->Widget()) {
+            widget->show();
+            // A control shown in the hidden main window shows the window.
+            if (window->IsMain() && !window->isVisible()) window->show();
+        }
     }
     return id;
 }
 
 quint64 ObjectLayer::NewObj(KvsWindow* window, QString& name, const QString& alias,
                             QString& result) {
-    const KindRow* kindRow = nullptr;
-    for (const KindRow& row : kKindRows) {
-        if (name.startsWith(View(row.word))) {
-            kindRow = &row;
-            break;
-        }
-    }
-    if (!kindRow || !kindRow->built) {
+    const ObjectKind* made = KindMadeBy(name);
+    if (!made || !made->make) {
         ReportError(msg::kNoSuchObjectKind, kIconWarning, name);
         return 0;
     }
-    const Kind kind = kindRow->kind;
-    const QString word = View(kindRow->word).toString();
+    const ObjectKind& kind = *made;
+    const QString word = KindWord(kind);
     QString number = name.mid(word.size()).trimmed();
     if (!number.isEmpty() && kvs_) {
         number = NarrowName(kvs_->EvaluateValue(number));
@@ -463,30 +422,26 @@ quint64 ObjectLayer::NewObj(KvsWindow* window, QString& name, const QString& ali
         result = alias.isEmpty() ? name : alias;
         return existing;
     }
-    const int index = window->Counters.value(int(kind)) + 1;
-    QObject* made = MakeObject(kind, window);
-    QWidget* widget = qobject_cast<QWidget*>(made);
-    const quint64 id = Register(kind, made, window, index);
-    window->Counters[int(kind)] = index;
+    const int index = window->Counters.value(&kind) + 1;
+    QObject* object = MakeObject(kind, window);
+    QWidget* widget = qobject_cast<QWidget*>(object);
+    const quint64 id = Register(kind, object, window, index);
+    window->Counters[&kind] = index;
     ScriptObject& record = *Find(id);
     // Later controls take the prototype's settings.
-    if (const quint64 proto = window->Prototypes.value(int(kind), 0))
+    if (const quint64 proto = window->Prototypes.value(&kind, 0))
         if (const ScriptObject* p = Find(proto)) CopyPrototype(*p, record);
     ConnectSignals(id);
-    if (kind == Kind::Timer) {
-        auto* timer = static_cast<QTimer*>(made);
-        if (timer->interval() > 0 && timer->property("kvsEnabled").toBool()) timer->start();
-    }
     if (widget) {
         const ScriptObject* container = Find(CurrentContainer());
-        if (container && container->kind != Kind::Window && container->window == window &&
+        if (container && container->kind != &kWindowKind && container->window == window &&
             container->Widget()) {
             widget->setParent(container->Widget());
             widget->move(0, 0);
         } else {
             widget->move(window->CurrentX, window->CurrentY);
         }
-        if (kind == Kind::Picture) {
+        if (kind.traits & kWindowColours) {
             QPalette palette = widget->palette();
             palette.setColor(QPalette::Window, window->palette().color(QPalette::Window));
             widget->setPalette(palette);
@@ -502,17 +457,21 @@ quint64 ObjectLayer::NewObj(KvsWindow* window, QString& name, const QString& ali
     return id;
 }
 
-QObject* ObjectLayer::MakeObject(Kind kind, KvsWindow* window) {
-    // Controls are made hidden; a timer is no widget.
-    if (kind == Kind::Timer) return new QTimer(window);
-    return MakeControlWidget(kind, window);
+QObject* ObjectLayer::MakeObject(const ObjectKind& kind, KvsWindow* window) {
+    // Controls are made hidden, at their kind's size.
+    QObject* object = kind.make(window);
+    if (auto* widget = qobject_cast<QWidget*>(object)) {
+        widget->resize(kind.size);
+        widget->hide();
+    }
+    return object;
 }
 
-quint64 ObjectLayer::NullObject(KvsWindow* window, Kind kind) {
+quint64 ObjectLayer::NullObject(KvsWindow* window, const ObjectKind& kind) {
     if (!window) return 0;
-    if (const quint64 id = window->Prototypes.value(int(kind), 0); Find(id)) return id;
+    if (const quint64 id = window->Prototypes.value(&kind, 0); Find(id)) return id;
     const quint64 id = Register(kind, MakeObject(kind, window), window, 0);
-    window->Prototypes.insert(int(kind), id);
+    window->Prototypes.insert(&kind, id);
     return id;
 }
 
@@ -534,7 +493,7 @@ void ObjectLayer::RemoveScriptObject(quint64 id) {
     ScriptObject* object = Find(id);
     if (!object) return;
     QObject* target = object->object;
-    if (object->kind == Kind::Window) {
+    if (object->kind == &kWindowKind) {
         auto* window = static_cast<KvsWindow*>(target);
         if (window->IsMain()) {
             window->hide();
@@ -575,20 +534,18 @@ void ObjectLayer::WindowClosed(KvsWindow* window) {
 QString ObjectLayer::ObjectNameOf(quint64 id) const {
     const ScriptObject* object = Find(id);
     if (!object) return QString();
-    if (object->kind == Kind::Window) {
+    if (object->kind == &kWindowKind) {
         const auto* window = static_cast<const KvsWindow*>(object->object.data());
         return NarrowName(window->WindowName.isEmpty() ? window->WindowType : window->WindowName);
     }
-    if (object->kind == Kind::Drive)
+    if (object->kind == &kDriveKind)
         return QStringLiteral("ドライブ") + object->object->property("kvsPath").toString();
     KvsWindow* window = object->window ? object->window.data() : CurrentWindow();
     if (window) {
         const QString alias = window->CollObAlias.value(id);
         if (!alias.isEmpty()) return NarrowName(alias);
     }
-    const QString word =
-        object->kind == Kind::Shape ? QStringLiteral("シェイプ") : KindWord(object->kind);
-    return NarrowName(word + QString::number(object->index));
+    return NarrowName(View(object->kind->NameWord()).toString() + QString::number(object->index));
 }
 
 quint64 ObjectLayer::WalkWindowPath(KvsWindow* window, const QString& text, qsizetype& position) {
@@ -627,34 +584,32 @@ quint64 ObjectLayer::ResolveSpecialName(KvsWindow* window, const QString& text) 
         if (rest.isEmpty()) return 0;
         const auto n = num::ToInt16(num::ToNumber(kvs_ ? kvs_->EvaluateValue(rest) : rest));
         if (!n) return 0;
-        if (*n == 0) return NullObject(mainWindow_, Kind::Turtle);
+        if (*n == 0) return NullObject(mainWindow_, TurtleKind());
         for (auto& [id, object] : objects_)
-            if (object.kind == Kind::Turtle && object.index == *n && object.window == mainWindow_)
+            if (object.kind == &TurtleKind() && object.index == *n && object.window == mainWindow_)
                 return id;
         return 0;
     }
-    for (const KindRow& row : kNameRows) {
-        const QStringView word = View(row.word);
-        if (!text.startsWith(word)) continue;
-        if (!row.built) return 0;
-        const QString rest = text.mid(word.size()).trimmed();
-        QString number;
-        if (!rest.isEmpty()) {
-            const QString value = kvs_ ? kvs_->EvaluateValue(rest) : rest;
-            const auto n = num::ToInt16(num::ToNumber(NarrowName(value)));
-            if (!n) return 0;
-            number = QString::number(*n);
-        }
-        const QString name = word.toString() + number;
-        if (const quint64 id = LookUpWindow(name)) return id;
-        if (const quint64 id = LookUpIn(window, name)) return id;
-        if (row.kind == Kind::Shape)
-            if (const quint64 id = LookUpIn(window, QStringLiteral("形") + number)) return id;
-        if (number.isEmpty() || number == u"0") return NullObject(window, row.kind);
-        // In an embedding program's window a control is made when it is first named.
-        if (embedded_) return CreateControl(name, QString(), true);
-        return 0;
+    const ObjectKind* kind = KindNamedBy(text);
+    if (!kind || !kind->make) return 0;
+    const QStringView word = View(kind->NameWord());
+    const QString rest = text.mid(word.size()).trimmed();
+    QString number;
+    if (!rest.isEmpty()) {
+        const QString value = kvs_ ? kvs_->EvaluateValue(rest) : rest;
+        const auto n = num::ToInt16(num::ToNumber(NarrowName(value)));
+        if (!n) return 0;
+        number = QString::number(*n);
     }
+    const QString name = word.toString() + number;
+    if (const quint64 id = LookUpWindow(name)) return id;
+    if (const quint64 id = LookUpIn(window, name)) return id;
+    // Controls are registered under the word that made them.
+    if (word != kind->word)
+        if (const quint64 id = LookUpIn(window, KindWord(*kind) + number)) return id;
+    if (number.isEmpty() || number == u"0") return NullObject(window, *kind);
+    // In an embedding program's window a control is made when it is first named.
+    if (embedded_) return CreateControl(name, QString(), true);
     return 0;
 }
 
@@ -665,7 +620,7 @@ quint64 ObjectLayer::DriveObject(const QString& drive) {
     if (const quint64 id = drives_.value(root, 0); Find(id)) return id;
     auto* object = new QObject(this);
     object->setProperty("kvsPath", root);
-    const quint64 id = Register(Kind::Drive, object, nullptr, 0);
+    const quint64 id = Register(kDriveKind, object, nullptr, 0);
     drives_.insert(root, id);
     return id;
 }
@@ -750,7 +705,7 @@ quint64 ObjectLayer::ResolveObject(const QString& rawText, bool quiet, qsizetype
                     no = FindOutsideBrackets(text, u"の");
                     head = text.left(no);
                     const quint64 special = ResolveSpecialName(lookupWindow, head);
-                    if (const ScriptObject* o = Find(special); o && o->kind == Kind::Window)
+                    if (const ScriptObject* o = Find(special); o && o->kind == &kWindowKind)
                         enterWindow(special);
                     else
                         found = special;
@@ -768,7 +723,7 @@ quint64 ObjectLayer::ResolveObject(const QString& rawText, bool quiet, qsizetype
         if (!quiet) ReportError(msg::kNoSuchObject, kIconWarning, head);
         return 0;
     }
-    if (Find(found)->kind == Kind::Window) currentWindow_ = found;
+    if (Find(found)->kind == &kWindowKind) currentWindow_ = found;
     SetLastObject(found);
     return found;
 }
@@ -819,7 +774,8 @@ bool ObjectLayer::RemoveItem(const QString& objectText, const QString& item) {
     return true;
 }
 
-ObjectHost::SelectionOutcome ObjectLayer::EditSelection(const QString& text, SelectionEdit edit) {
+ScriptObjects::SelectionOutcome ObjectLayer::EditSelection(const QString& text,
+                                                           SelectionEdit edit) {
     ScriptObject* object = Find(ResolveObject(text, true));
     if (!object) return SelectionOutcome::NoObject;
     QObject* widget = object->object;
@@ -844,7 +800,7 @@ ObjectHost::SelectionOutcome ObjectLayer::EditSelection(const QString& text, Sel
 
 void ObjectLayer::HideObject(const QString& text) {
     if (text.isEmpty()) {
-        if (const quint64 turtle = NullObject(mainWindow_, Kind::Turtle))
+        if (const quint64 turtle = NullObject(mainWindow_, TurtleKind()))
             if (QWidget* w = Find(turtle)->Widget()) w->hide();
         return;
     }
@@ -886,7 +842,7 @@ void ObjectLayer::CloseDown() {
 
 void ObjectLayer::UseHostWindow(quint64 window) {
     const ScriptObject* o = Find(window);
-    embedded_ = o && o->kind == Kind::Window;
+    embedded_ = o && o->kind == &kWindowKind;
     if (embedded_) currentWindow_ = window;
 }
 
@@ -898,7 +854,7 @@ bool ObjectLayer::ShowWindow(const QString& target, const QString& where, const 
     quint64 id = 0;
     if (target.trimmed() == u"それ" || target.trimmed() == u"そ") {
         if (kvs_ && kvs_->LastResult() == QString(kObjectMark) && Find(lastObject_) &&
-            Find(lastObject_)->kind == Kind::Window)
+            Find(lastObject_)->kind == &kWindowKind)
             id = lastObject_;
     } else {
         const QString text = target.trimmed();
@@ -909,7 +865,7 @@ bool ObjectLayer::ShowWindow(const QString& target, const QString& where, const 
             id = CreateScriptWindow(text, QString(), false);
     }
     ScriptObject* object = Find(id);
-    if (!object || object->kind != Kind::Window) return false;
+    if (!object || object->kind != &kWindowKind) return false;
     auto* window = static_cast<KvsWindow*>(object->object.data());
     currentWindow_ = id;
     SetLastObject(id);
@@ -1109,10 +1065,10 @@ bool ObjectLayer::ChooseContainer(const QString& text) {
     const quint64 id = ResolveObject(text, false);
     const ScriptObject* chosen = Find(id);
     if (!chosen) return false;
-    if (chosen->kind == Kind::Window) {
+    if (chosen->kind == &kWindowKind) {
         currentWindow_ = id;
         currentContainer_ = 0;
-    } else if ((chosen->kind == Kind::Frame || chosen->kind == Kind::Picture) && chosen->window) {
+    } else if ((chosen->kind->traits & kContainer) && chosen->window) {
         currentWindow_ = chosen->window->Id();
         currentContainer_ = id;
     } else {
@@ -1120,7 +1076,7 @@ bool ObjectLayer::ChooseContainer(const QString& text) {
     }
     // The turtle, once it exists, draws in the chosen container.
     const ScriptObject* turtle =
-        Find(mainWindow_ ? mainWindow_->Prototypes.value(int(Kind::Turtle), 0) : 0);
+        Find(mainWindow_ ? mainWindow_->Prototypes.value(&TurtleKind(), 0) : 0);
     const ScriptObject* container = Find(CurrentContainer());
     if (turtle && turtle->Widget() && container && container->Widget() &&
         turtle->Widget()->parentWidget() != container->Widget()) {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class QListWidget;
 class QSystemTrayIcon;
@@ -26,31 +27,7 @@ namespace kvs {
 
 class Kvs;
 
-// The kinds of script objects.
-enum class Kind : quint8 {
-    Window,
-    Button,
-    Text,
-    MultiText,
-    Picture,
-    Image,
-    Label,
-    DropList,
-    EditCombo,
-    VScroll,
-    HScroll,
-    Check,
-    Option,
-    List,
-    Frame,
-    Shape,
-    Line,
-    FolderList,
-    DriveList,
-    Turtle,
-    Timer,
-    Drive, // the information of a mounted file system ("ドライブ" + path)
-};
+struct ObjectKind;
 
 // What the layer knows of one script object besides its widget.
 // Shows the folders of a folder in a folder list, which remembers the folder.
@@ -58,9 +35,9 @@ void FillFolderList(QListWidget* list, const QString& path);
 
 struct ScriptObject {
     quint64 id = 0;
-    Kind kind = Kind::Button;
-    int index = 0;            // element of its kind's control array; 0 is the prototype
-    QPointer<QObject> object; // the widget, or the QTimer of a timer
+    const ObjectKind* kind = nullptr; // its row: what it is made of, its events, its properties
+    int index = 0;                    // element of its kind's control array; 0 is the prototype
+    QPointer<QObject> object;         // the widget, or the QTimer of a timer
     QPointer<KvsWindow> window;
     QList<const QObject*> parts; // the object and the parts of it that report events
     qint64 foreColour = -1;      // colours as scripts wrote them; -1: the widget's default
@@ -122,41 +99,45 @@ public:
     // The interpreter whose procedures the events run; set once before a run.
     void SetInterpreter(Kvs* kvs) { kvs_ = kvs; }
     Kvs* Interpreter() const { return kvs_; }
+    // A kind beyond the standard ones (object_kinds.h); the row must outlive the layer.
+    void AddKind(const ObjectKind& kind) { kinds_.push_back(&kind); }
 
-    // ---- ObjectHost
+    // ---- Objects and their properties
     bool HasObjects() const override { return true; }
-    bool GetProperty(const QString& text, QString& value) override;
     bool Exists(const QString& name) override;
-    bool SetProperty(const QString& target, const QString& valueText) override;
-    bool ShowWindow(const QString& target, const QString& where, const QString& style) override;
     bool CreateObject(const QString& kindText, const QString& alias, bool visible) override;
     bool UseObject(const QString& kindText, const QString& alias) override;
     bool RemoveObject(const QString& text) override;
     bool RemoveItem(const QString& objectText, const QString& item) override;
+    bool GetProperty(const QString& text, QString& value) override;
+    bool SetProperty(const QString& target, const QString& valueText) override;
     SelectionOutcome EditSelection(const QString& text, SelectionEdit edit) override;
-    void HideObject(const QString& text) override;
     void BeginAbout(const QString& text) override;
     void EndAbout() override;
-    void CloseObject(const QString& text) override;
-    void KeepOpen() override;
-    void AddTrayIcon() override;
-    void RemoveTrayIcon() override;
-    void ShowTrayBalloon(const QString& text, int style) override;
-    bool SendKeys(const QString& keys, const QString& target, bool raw, QString& error) override;
-    QString EventValue(EventField field) override;
-    void SetPressedKey(const QString& keyName) override;
-    QString ScreenValue(ScreenFact fact) override;
-    bool KeyDown(int virtualKey) override;
-    int WindowPointer() override;
-    QString ContainerPosition() override;
-    bool ApplySetting(WindowSetting setting, const QString& value) override;
-    void ResetObjectState() override;
-    void Collect() override;
-    bool HasEventSources() const override;
     QString NameOf(quint64 object) override { return ObjectNameOf(object); }
     quint64 ResolveName(const QString& text) override { return ResolveObject(text, true); }
     void UseHostWindow(quint64 window) override;
+    void ResetObjectState() override;
     void CloseDown() override;
+    void Collect() override;
+    bool HasEventSources() const override;
+    // ---- Windows
+    bool ShowWindow(const QString& target, const QString& where, const QString& style) override;
+    void HideObject(const QString& text) override;
+    void CloseObject(const QString& text) override;
+    void KeepOpen() override;
+    bool ApplySetting(WindowSetting setting, const QString& value) override;
+    // ---- The screen, the keyboard, the last event, the tray icon
+    QString ScreenValue(ScreenFact fact) override;
+    QString ContainerPosition() override;
+    int WindowPointer() override;
+    bool KeyDown(int virtualKey) override;
+    bool SendKeys(const QString& keys, const QString& target, bool raw, QString& error) override;
+    QString EventValue(EventField field) override;
+    void SetPressedKey(const QString& keyName) override;
+    void AddTrayIcon() override;
+    void RemoveTrayIcon() override;
+    void ShowTrayBalloon(const QString& text, int style) override;
 
     // ---- Objects and names
     // The object that a text names (windows, controls, pronouns, special names). position
@@ -198,8 +179,9 @@ public:
     // Runs the first procedure of the event's candidate names; true when one ran.
     bool RunEvent(quint64 id, const QString& phrase);
     bool RunWindowEvent(KvsWindow* window, const QString& phrase);
+    // A timer's tick, which does not come again while its procedure runs.
+    void RunTimer(quint64 id);
     EventData& Event() { return event_; }
-    bool ShuttingDown() const { return shuttingDown_; }
     // Called by a window when it closes for good, and when it is destroyed.
     void WindowClosed(KvsWindow* window);
     // The timers of a window stop for good (the main window closes but stays loaded).
@@ -217,16 +199,18 @@ protected:
 private:
     friend class KvsWindow;
     quint64 NewId() { return ++lastId_; }
-    quint64 Register(Kind kind, QObject* object, KvsWindow* window, int index);
+    quint64 Register(const ObjectKind& kind, QObject* object, KvsWindow* window, int index);
     void Forget(quint64 id);
     KvsWindow* MakeWindow(const QString& kindWord, const QString& name);
     quint64 CreateScriptWindow(const QString& kindText, const QString& name, bool visible);
     quint64 FindScriptWindow(const QString& kindText);
     quint64 CreateControl(const QString& kindText, const QString& alias, bool visible);
     quint64 NewObj(KvsWindow* window, QString& name, const QString& alias, QString& result);
-    quint64 NullObject(KvsWindow* window, Kind kind);
-    QWidget* MakeControlWidget(Kind kind, KvsWindow* window);
-    QObject* MakeObject(Kind kind, KvsWindow* window);
+    quint64 NullObject(KvsWindow* window, const ObjectKind& kind);
+    QObject* MakeObject(const ObjectKind& kind, KvsWindow* window);
+    // The kind of the longest kind word (or, for names, name word) a text begins with.
+    const ObjectKind* KindMadeBy(QStringView text) const;
+    const ObjectKind* KindNamedBy(QStringView text) const;
     void CopyPrototype(const ScriptObject& from, ScriptObject& to);
     void ConnectSignals(quint64 id);
     void RegisterObjectName(KvsWindow* window, quint64 id, const QString& name);
@@ -240,9 +224,7 @@ private:
     bool RouteControlEvent(quint64 id, QObject* watched, QEvent* event);
     bool RouteKey(quint64 id, KvsWindow* window, QEvent* event);
     void RouteDrop(quint64 id, KvsWindow* window, QEvent* event);
-    void TimerTick(quint64 id);
     void ReportError(msg::Id id, int icon, const QString& replacement = QString());
-    bool ReadPropertyReference(const QString& text, QString& value, bool quiet);
     bool SplitReference(const QString& text, quint64& id, QString& name);
     // The setting "場所": the window, frame or picture box that a text names.
     bool ChooseContainer(const QString& text);
@@ -250,6 +232,7 @@ private:
     bool SetProgramPointer(const QString& text);
 
     Kvs* kvs_ = nullptr;
+    std::vector<const ObjectKind*> kinds_; // the standard kinds and those added
     quint64 lastId_ = 0;
     std::unordered_map<quint64, ScriptObject> objects_;
     QHash<const QObject*, quint64> idOfWidget_;
@@ -278,7 +261,5 @@ private:
 QString ObjectKey(const QString& name);
 // Full-width letters and digits to half-width, as names are registered.
 QString NarrowName(const QString& name);
-// The kind word of a kind ("ボタン" ...).
-QString KindWord(Kind kind);
 
 } // namespace kvs

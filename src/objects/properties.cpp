@@ -1,6 +1,7 @@
 // Reading and writing properties of windows and controls: the references, the three forms
-// of the value, and the rows that answer for each kind, found through the table of kinds.
+// of the value, and the rows that answer for each kind, as its row says.
 #include "objects/kvs_window.h"
+#include "objects/object_kinds.h"
 #include "objects/object_layer.h"
 #include "objects/property_table.h"
 #include "runtime/kvs.h"
@@ -10,12 +11,12 @@
 
 #include <QHash>
 #include <QSystemTrayIcon>
+#include <unordered_map>
 
 namespace kvs {
 namespace {
 
 using props::CommonUse;
-using props::KindProperties;
 using props::PropCtx;
 using props::PropRow;
 
@@ -37,22 +38,14 @@ private:
     QHash<QString, const PropRow*> byName_;
 };
 
-// What answers for one kind: its row of the table of kinds and its own rows.
-struct KindHandler {
-    const KindProperties* kind = nullptr;
-    PropTable own;
-};
-
-const KindHandler* HandlerOf(Kind kind) {
-    static const QHash<int, KindHandler> handlers = [] {
-        QHash<int, KindHandler> made;
-        for (const KindProperties& row : props::KindPropertyTable())
-            made.insert(int(row.kind),
-                        KindHandler{&row, row.own ? PropTable(row.own()) : PropTable()});
-        return made;
-    }();
-    const auto it = handlers.constFind(int(kind));
-    return it == handlers.cend() ? nullptr : &it.value();
+// A kind's own rows, keyed, made when the kind is first asked.
+const PropTable& OwnRows(const ObjectKind& kind) {
+    static std::unordered_map<const ObjectKind*, PropTable> tables;
+    auto it = tables.find(&kind);
+    if (it == tables.end())
+        it = tables.emplace(&kind, kind.properties ? PropTable(kind.properties()) : PropTable())
+                 .first;
+    return it->second;
 }
 
 const PropTable& Common() {
@@ -61,12 +54,11 @@ const PropTable& Common() {
 }
 
 // The row for a name, asked in the order of the object's kind.
-const PropRow* FindRow(const KindHandler& handler, const QString& name) {
-    const KindProperties& kind = *handler.kind;
+const PropRow* FindRow(const ObjectKind& kind, const QString& name) {
     const QString key = kind.memberName ? kind.memberName(name) : name;
     const PropRow* row = nullptr;
     if (kind.common == CommonUse::First) row = Common().Find(key);
-    if (!row) row = handler.own.Find(key);
+    if (!row) row = OwnRows(kind).Find(key);
     if (!row && kind.common == CommonUse::After) row = Common().Find(key);
     return row;
 }
@@ -78,11 +70,10 @@ bool ObjectLayer::ReadProperty(quint64 id, const QString& name, QString& value,
     wrongDirection = false;
     ScriptObject* object = Find(id);
     if (!object) return false;
-    const KindHandler* handler = HandlerOf(object->kind);
-    if (!handler) return false;
-    const PropRow* row = FindRow(*handler, name.trimmed());
+    const ObjectKind& kind = *object->kind;
+    const PropRow* row = FindRow(kind, name.trimmed());
     if (!row) {
-        if (!handler->kind->lenient) return false;
+        if (!kind.lenient) return false;
         value.clear();
         return true;
     }
@@ -91,7 +82,7 @@ bool ObjectLayer::ReadProperty(quint64 id, const QString& name, QString& value,
         return true;
     }
     PropCtx context{*this, kvs_, *object, object->Widget(), nullptr};
-    if (!context.widget && handler->kind->widget) return false;
+    if (!context.widget && kind.widget) return false;
     value = row->read(context);
     return true;
 }
@@ -100,16 +91,15 @@ bool ObjectLayer::WriteProperty(quint64 id, const PropertyRequest& request, bool
     wrongDirection = false;
     ScriptObject* object = Find(id);
     if (!object) return false;
-    const KindHandler* handler = HandlerOf(object->kind);
-    if (!handler) return false;
-    const PropRow* row = FindRow(*handler, request.Koumoku);
-    if (!row) return handler->kind->lenient;
+    const ObjectKind& kind = *object->kind;
+    const PropRow* row = FindRow(kind, request.Koumoku);
+    if (!row) return kind.lenient;
     if (!row->write) {
         wrongDirection = true;
         return true;
     }
     PropCtx context{*this, kvs_, *object, object->Widget(), &request};
-    if (!context.widget && handler->kind->widget) return false;
+    if (!context.widget && kind.widget) return false;
     row->write(context);
     return true;
 }

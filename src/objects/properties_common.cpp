@@ -297,7 +297,7 @@ void WrContent(PropCtx& c) {
     QWidget* w = c.widget;
     const QString v = c.Value();
     // Text boxes take less than 64 KB.
-    const bool textBox = c.object.kind == Kind::Text || c.object.kind == Kind::MultiText;
+    const bool textBox = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
     if (textBox && v.size() >= 65536) {
         if (c.kvs) c.kvs->ReportError(msg::kContentTooLarge, kIconError);
         return;

@@ -1,6 +1,6 @@
 // The property tables of the object layer: one table of rows (names, read, write) per kind
-// family, in a file of its own, and one table of kinds that says which rows answer for
-// which kind. A new kind brings a file with its rows and one row in the table of kinds.
+// family, in a file of its own; a kind's row (object_kinds.h) says which rows answer for
+// it. A new kind brings a file with its rows and its row among the kinds.
 #pragma once
 
 #include "objects/object_layer.h"
@@ -39,26 +39,14 @@ struct PropRow {
     Writer write;              // null: the property can only be read
 };
 
-// ---- The table of kinds
+// ---- Kinds
 
-// Whether and when a kind offers a name to the common properties.
+// Whether and when a kind offers a name to the common properties (ObjectKind::common).
 enum class CommonUse : quint8 {
     None,  // its own rows only
     First, // the common properties first, then its own (the standard controls)
     After, // its own first, then the common ones (windows)
 };
-
-struct KindProperties {
-    Kind kind;
-    std::span<const PropRow> (*own)(); // null: no properties of its own
-    CommonUse common;
-    bool lenient; // a name nobody knows reads as "" and is written to nothing
-    bool widget;  // false: the object is no widget (timers, drive information)
-    QString (*memberName)(const QString& name); // null: the names as written
-};
-
-// The one table of kinds; a kind without a row has no properties.
-std::span<const KindProperties> KindPropertyTable();
 
 // The rows of each kind family (one file each).
 std::span<const PropRow> CommonProperties();

@@ -26,7 +26,7 @@ void DeleteStored(LineRecord& line, RunContext& ctx) {
     DeleteStoredItem(*ctx.Owner, args[0], args[1]);
 }
 
-void BindDelete(Kvs& kvs) {
+void BindDelete(Kvs& kvs, void*) {
     kvs.Commands.Bind(u"削除"_s, DeleteStored);
 }
 
@@ -36,7 +36,7 @@ protected:
     // Runs a script; the texts of the boxes it showed (errors and 表示).
     QStringList Run(const QString& script) {
         test::RecordingDesktop desktop;
-        Interpreter kvs{Services{.Desktop = &desktop, .BindHandlers = BindDelete}};
+        Interpreter kvs{Services{.Desktop = &desktop, .BindHandlers = {BindDelete}}};
         kvs.SettingsFilePath = settingsFile_;
         kvs.Run(script, 0, QString(), false);
         return desktop.boxes;

@@ -2,6 +2,7 @@
 // and pronouns, and events reaching the script's procedures.
 #include "core/interpreter.h"
 #include "menus_dialogs/qt_desktop_service.h"
+#include "objects/object_kinds.h"
 #include "objects/object_layer.h"
 #include "platform/fonts.h"
 
@@ -104,6 +105,28 @@ QString ShownText(const QWidget* widget) {
             items.append(l->item(i)->text());
     return items.join(u'\n');
 }
+
+// A kind this test adds by one row: a note, a label that reports clicks and double clicks,
+// with a property of its own beside the common ones.
+QString ReadMemo(kvs::props::PropCtx& c) {
+    return c.widget->property("testMemo").toString();
+}
+void WriteMemo(kvs::props::PropCtx& c) {
+    c.widget->setProperty("testMemo", c.Value());
+}
+constexpr kvs::props::PropRow kMemoRows[] = {{u"メモ", ReadMemo, WriteMemo}};
+std::span<const kvs::props::PropRow> MemoProperties() {
+    return kMemoRows;
+}
+QObject* MakeNote(kvs::KvsWindow* window) {
+    return new QLabel(u"付箋"_s, window);
+}
+constexpr kvs::ObjectKind kNoteKind{.word = u"付箋",
+                                    .make = MakeNote,
+                                    .size = {70, 30},
+                                    .events = kvs::kClick | kvs::kDouble,
+                                    .properties = MemoProperties,
+                                    .common = kvs::props::CommonUse::First};
 
 } // namespace
 
@@ -438,6 +461,26 @@ private Q_SLOTS:
         QTest::mouseClick(WidgetOf(QStringLiteral("ボタン1")), Qt::LeftButton);
         QTest::mouseClick(WidgetOf(QStringLiteral("ボタン2")), Qt::LeftButton);
         QCOMPARE(desktop_->messages, (QStringList{QStringLiteral("一"), QStringLiteral("全部")}));
+    }
+
+    void aKindAddedByOneRowIsMadeReadAndReportsEvents() {
+        layer_->AddKind(kNoteKind);
+        Run(u"手順は　付箋1をクリック\n「クリック［付箋1のメモ］」を表示\n終わり\n"
+            "手順は　付箋をダブルクリック\n「ダブルクリック」を表示\n終わり\n"
+            "付箋1を作る\n付箋1のメモは、「済み」\n"
+            "付箋1の大きさを表示\n付箋1の内容を表示\n付箋1のメモを表示\n"_s);
+        QCOMPARE(desktop_->messages, (QStringList{u"70,30"_s, u"付箋"_s, u"済み"_s}));
+        QWidget* note = WidgetOf(u"付箋1"_s);
+        QVERIFY(qobject_cast<QLabel*>(note));
+        QVERIFY(note->isVisible());
+        desktop_->messages.clear();
+        QTest::mouseClick(note, Qt::LeftButton);
+        QTest::mouseDClick(note, Qt::LeftButton);
+        QCOMPARE(desktop_->messages, (QStringList{u"クリック済み"_s, u"ダブルクリック"_s}));
+        // Its prototype answers as any kind's, and a kind nobody added is still unknown.
+        Run(u"付箋0のメモは、「元」\n付箋0のメモを表示\nふせん1を作る\n"_s);
+        QCOMPARE(desktop_->messages.first(), u"元"_s);
+        QVERIFY(Last().contains(u"ふせん1"_s));
     }
 
     void windowNameBeforeWindowKind() {

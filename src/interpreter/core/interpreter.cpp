@@ -5,11 +5,11 @@
 
 namespace kvs {
 
-Interpreter::Interpreter(const Services& services) : Kvs(services) {
+Interpreter::Interpreter(const Services& services) {
     RegisterCommands(Commands);
     RegisterFunctions(Functions);
     RegisterSettings(Settings);
-    if (services.BindHandlers) services.BindHandlers(*this);
+    Load(services);
 }
 
 } // namespace kvs

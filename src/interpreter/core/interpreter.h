@@ -8,8 +8,9 @@ namespace kvs {
 
 class Interpreter : public Kvs {
 public:
-    // Builds the verb, function and setting tables (in this order), then lets the
-    // services' BindHandlers attach the desktop side's handlers to them.
+    // Builds the verb, function and setting tables (in this order), then loads the
+    // services as any module is loaded (Kvs::Load): their BindHandlers attach the
+    // handlers of the side that gives them to the rows.
     explicit Interpreter(const Services& services = {});
 };
 

@@ -1,6 +1,5 @@
 #include "desktop_loader.h"
-#include "resources/window_kinds.h"
-#include "text/brackets.h"
+#include "runtime/kvs.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -43,13 +42,23 @@ QFunctionPointer DesktopModule::Entry(const char* name) {
     return library_.isLoaded() ? library_.resolve(name) : nullptr;
 }
 
-void LazyObjects::SetInterpreter(Kvs* kvs) {
+void LateDesktop::SetInterpreter(Kvs* kvs) {
     kvs_ = kvs;
     if (session_) session_->SetInterpreter(kvs);
 }
 
-ObjectHost* LazyObjects::Objects(bool open) {
-    if (objects_ || !open || tried_) return objects_;
+void LateDesktop::StandIn(Services& services) {
+    services.Objects = &objects_;
+    services.Windows = &windows_;
+    services.Screen = &screen_;
+    services.Keys = &keys_;
+    services.Events = &events_;
+    services.Tray = &tray_;
+}
+
+const Services* LateDesktop::Provided(bool load) {
+    if (session_ && provided_.Objects) return &provided_;
+    if (!load || tried_) return nullptr;
     tried_ = true;
     // The application object with windows takes the place of the plain one.
     app_.reset();
@@ -58,140 +67,23 @@ ObjectHost* LazyObjects::Objects(bool open) {
         app_ = std::make_unique<QCoreApplication>(argc_, argv_);
         return nullptr;
     }
-    Services provided;
-    session_->Provide(provided);
-    objects_ = provided.Objects;
+    session_->Provide(provided_);
+    provided_ = provided_.WithObjectFamilies();
+    if (!provided_.Objects) return nullptr;
     session_->SetInterpreter(kvs_);
     // The state a run starts with (its main window), as if the objects had been there.
-    objects_->ResetObjectState();
-    return objects_;
+    provided_.Objects->ResetObjectState();
+    // The desktop's services take the stand-ins' places, and its handlers their rows.
+    if (kvs_) kvs_->Load(provided_);
+    return &provided_;
 }
 
-bool LazyObjects::NamesProperty(const QString& text) {
-    return FindOutsideBrackets(text, u"の") > 0;
-}
-
-bool LazyObjects::GetProperty(const QString& text, QString& value) {
-    return With(NamesProperty(text), [&](ObjectHost& h) { return h.GetProperty(text, value); });
-}
-bool LazyObjects::Exists(const QString& name) {
-    return With(true, [&](ObjectHost& h) { return h.Exists(name); });
-}
-bool LazyObjects::SetProperty(const QString& target, const QString& valueText) {
-    return With(NamesProperty(target),
-                [&](ObjectHost& h) { return h.SetProperty(target, valueText); });
-}
-bool LazyObjects::ShowWindow(const QString& target, const QString& where, const QString& style) {
-    // Only a window word can name a window before any object was made.
-    return With(res::WindowKindOf(target.trimmed()) != nullptr,
-                [&](ObjectHost& h) { return h.ShowWindow(target, where, style); });
-}
-bool LazyObjects::CreateObject(const QString& kindText, const QString& alias, bool visible) {
-    return With(true, [&](ObjectHost& h) { return h.CreateObject(kindText, alias, visible); });
-}
-bool LazyObjects::UseObject(const QString& kindText, const QString& alias) {
-    return With(true, [&](ObjectHost& h) { return h.UseObject(kindText, alias); });
-}
-bool LazyObjects::RemoveObject(const QString& text) {
-    return With(true, [&](ObjectHost& h) { return h.RemoveObject(text); });
-}
-bool LazyObjects::RemoveItem(const QString& objectText, const QString& item) {
-    return With(true, [&](ObjectHost& h) { return h.RemoveItem(objectText, item); });
-}
-void LazyObjects::HideObject(const QString& text) {
-    With(!text.isEmpty(), [&](ObjectHost& h) { return h.HideObject(text); });
-}
-void LazyObjects::BeginAbout(const QString& text) {
-    With(true, [&](ObjectHost& h) { return h.BeginAbout(text); });
-}
-void LazyObjects::EndAbout() {
-    With(false, [&](ObjectHost& h) { return h.EndAbout(); });
-}
-void LazyObjects::CloseObject(const QString& text) {
-    With(false, [&](ObjectHost& h) { return h.CloseObject(text); });
-}
-void LazyObjects::KeepOpen() {
-    With(false, [&](ObjectHost& h) { return h.KeepOpen(); });
-}
-void LazyObjects::AddTrayIcon() {
-    With(true, [&](ObjectHost& h) { return h.AddTrayIcon(); });
-}
-void LazyObjects::RemoveTrayIcon() {
-    With(false, [&](ObjectHost& h) { return h.RemoveTrayIcon(); });
-}
-void LazyObjects::ShowTrayBalloon(const QString& text, int style) {
-    With(true, [&](ObjectHost& h) { return h.ShowTrayBalloon(text, style); });
-}
-bool LazyObjects::SendKeys(const QString& keys, const QString& target, bool raw, QString& error) {
-    return With(true, [&](ObjectHost& h) { return h.SendKeys(keys, target, raw, error); });
-}
-QString LazyObjects::EventValue(EventField field) {
-    return With(false, [&](ObjectHost& h) { return h.EventValue(field); });
-}
-void LazyObjects::SetPressedKey(const QString& keyName) {
-    With(false, [&](ObjectHost& h) { return h.SetPressedKey(keyName); });
-}
-QString LazyObjects::ScreenValue(ScreenFact fact) {
-    // The screen is known only to the desktop: it opens for the question.
-    return With(true, [&](ObjectHost& h) { return h.ScreenValue(fact); });
-}
-bool LazyObjects::KeyDown(int virtualKey) {
-    return With(true, [&](ObjectHost& h) { return h.KeyDown(virtualKey); });
-}
-int LazyObjects::WindowPointer() {
-    return With(false, [&](ObjectHost& h) { return h.WindowPointer(); });
-}
-QString LazyObjects::ContainerPosition() {
-    // The main window is there as soon as the desktop is.
-    return With(true, [&](ObjectHost& h) { return h.ContainerPosition(); });
-}
-// Before the desktop opens no object can hold a selection.
-ObjectHost::SelectionOutcome LazyObjects::EditSelection(const QString& text, SelectionEdit edit) {
-    return With(false, [&](ObjectHost& h) { return h.EditSelection(text, edit); });
-}
-bool LazyObjects::ApplySetting(WindowSetting setting, const QString& value) {
-    return With(true, [&](ObjectHost& h) { return h.ApplySetting(setting, value); });
-}
-QString LazyObjects::NameOf(quint64 object) {
-    return With(false, [&](ObjectHost& h) { return h.NameOf(object); });
-}
-quint64 LazyObjects::ResolveName(const QString& text) {
-    return With(true, [&](ObjectHost& h) { return h.ResolveName(text); });
-}
-void LazyObjects::UseHostWindow(quint64 window) {
-    With(true, [&](ObjectHost& h) { return h.UseHostWindow(window); });
-}
-void LazyObjects::ResetObjectState() {
-    With(false, [&](ObjectHost& h) { return h.ResetObjectState(); });
-}
-void LazyObjects::CloseDown() {
-    With(false, [&](ObjectHost& h) { return h.CloseDown(); });
-}
-void LazyObjects::Collect() {
-    With(false, [&](ObjectHost& h) { return h.Collect(); });
-}
-bool LazyObjects::HasEventSources() const {
-    return objects_ && objects_->HasEventSources();
-}
-
-bool TerminalSystem::PowerOff() {
-    SystemService* system = module_.System();
-    return system && system->PowerOff();
-}
-
-bool TerminalSystem::CloseWindowTitled(const QString& title) {
-    SystemService* system = module_.System();
-    return system && system->CloseWindowTitled(title);
-}
-
-QStringList TerminalSystem::WindowTitles() {
-    SystemService* system = module_.System();
-    return system ? system->WindowTitles() : QStringList();
-}
-
-QString TerminalSystem::ActiveWindowTitle() {
-    SystemService* system = module_.System();
-    return system ? system->ActiveWindowTitle() : QString();
+const Services* TerminalSystem::Provided(bool load) {
+    if (load && !tried_) {
+        tried_ = true;
+        provided_.System = module_.System();
+    }
+    return provided_.System ? &provided_ : nullptr;
 }
 
 } // namespace kvs

@@ -31,90 +31,57 @@ private:
     bool tried_ = false;
 };
 
-// The objects of a run whose message boxes use the terminal: the desktop module is loaded,
-// and the application object with windows made in place of the plain one, when the script
-// first makes an object or names one (a text "object の property"). A script that never
-// does runs as quickly and as small as without a display.
-class LazyObjects : public ObjectHost {
+// The desktop of a run whose boxes use the terminal: the desktop module is loaded, and the
+// application object with windows made in place of the plain one, for the first call that
+// needs it (object_host.h tells which: making or naming an object, a question about the
+// screen ...). Until then its object families stand in for the desktop's; then the
+// interpreter loads the desktop (Kvs::Load): its services take their places and its
+// handlers their rows. A script that never needs it runs as quickly and as small as
+// without a display.
+class LateDesktop final : public LateModule {
 public:
-    LazyObjects(DesktopModule& module, int& argc, char** argv,
+    LateDesktop(DesktopModule& module, int& argc, char** argv,
                 std::unique_ptr<QCoreApplication>& app, std::unique_ptr<DesktopSession>& session)
         : module_(module), argc_(argc), argv_(argv), app_(app), session_(session) {}
     // The interpreter whose procedures the windows' events run, now or once they exist.
     void SetInterpreter(Kvs* kvs);
+    // Puts the stand-ins for the desktop's object families into `services`.
+    void StandIn(Services& services);
 
-    // Asked before an object is made: the desktop opens.
-    bool HasObjects() const override {
-        return const_cast<LazyObjects*>(this)->Objects(true) != nullptr;
-    }
-    bool GetProperty(const QString& text, QString& value) override;
-    bool Exists(const QString& name) override;
-    bool SetProperty(const QString& target, const QString& valueText) override;
-    bool ShowWindow(const QString& target, const QString& where, const QString& style) override;
-    bool CreateObject(const QString& kindText, const QString& alias, bool visible) override;
-    bool UseObject(const QString& kindText, const QString& alias) override;
-    bool RemoveObject(const QString& text) override;
-    bool RemoveItem(const QString& objectText, const QString& item) override;
-    void HideObject(const QString& text) override;
-    void BeginAbout(const QString& text) override;
-    void EndAbout() override;
-    void CloseObject(const QString& text) override;
-    void KeepOpen() override;
-    void AddTrayIcon() override;
-    void RemoveTrayIcon() override;
-    void ShowTrayBalloon(const QString& text, int style) override;
-    bool SendKeys(const QString& keys, const QString& target, bool raw, QString& error) override;
-    QString EventValue(EventField field) override;
-    void SetPressedKey(const QString& keyName) override;
-    QString ScreenValue(ScreenFact fact) override;
-    bool KeyDown(int virtualKey) override;
-    int WindowPointer() override;
-    QString ContainerPosition() override;
-    SelectionOutcome EditSelection(const QString& text, SelectionEdit edit) override;
-    bool ApplySetting(WindowSetting setting, const QString& value) override;
-    QString NameOf(quint64 object) override;
-    quint64 ResolveName(const QString& text) override;
-    void UseHostWindow(quint64 window) override;
-    void ResetObjectState() override;
-    void CloseDown() override;
-    void Collect() override;
-    bool HasEventSources() const override;
+    const Services* Provided(bool load) override;
 
 private:
-    // The objects of the opened desktop (opened now when `open`); null without one.
-    ObjectHost* Objects(bool open);
-    // Calls `call` with the desktop's objects, or, without a desktop, with a host that
-    // answers as a host without objects does.
-    template <typename Call> auto With(bool open, Call call) {
-        ObjectHost* objects = Objects(open);
-        return call(objects ? *objects : none_);
-    }
-    // Whether a text can name an object's property (and so an object that may exist
-    // without being made, as the prototypes do).
-    static bool NamesProperty(const QString& text);
-
     DesktopModule& module_;
     int& argc_;
     char** argv_;
     std::unique_ptr<QCoreApplication>& app_;
     std::unique_ptr<DesktopSession>& session_;
-    ObjectHost* objects_ = nullptr;
+    Services provided_;
     bool tried_ = false;
     Kvs* kvs_ = nullptr;
-    ObjectHost none_;
+    LateFamily<ScriptObjects> objects_{*this, &Services::Objects};
+    LateFamily<WindowHost> windows_{*this, &Services::Windows};
+    LateFamily<ScreenFacts> screen_{*this, &Services::Screen};
+    LateFamily<Keyboard> keys_{*this, &Services::Keys};
+    LateFamily<EventFacts> events_{*this, &Services::Events};
+    LateFamily<TrayIcon> tray_{*this, &Services::Tray};
 };
 
-// The system service of a run in a terminal: the desktop module's, loaded on first use.
-class TerminalSystem : public SystemService {
+// The system service of a run in a terminal: the desktop module's, loaded without windows
+// for the first call that needs it.
+class TerminalSystem final : public LateModule {
 public:
     explicit TerminalSystem(DesktopModule& module) : module_(module) {}
-    bool PowerOff() override;
-    bool CloseWindowTitled(const QString& title) override;
-    QStringList WindowTitles() override;
-    QString ActiveWindowTitle() override;
+    // Puts the stand-in for the module's system service into `services`.
+    void StandIn(Services& services) { services.System = &system_; }
+
+    const Services* Provided(bool load) override;
 
 private:
     DesktopModule& module_;
+    Services provided_;
+    bool tried_ = false;
+    LateFamily<SystemService> system_{*this, &Services::System};
 };
 
 } // namespace kvs

@@ -25,8 +25,10 @@ public:
     virtual bool ScreenVisible() const = 0;
     // Message and input boxes as windows.
     virtual DesktopService& Boxes() = 0;
-    // Fills in the services of the desktop side (objects, the system ...); the boxes are
-    // left to the caller, who may keep them in the terminal.
+    // Fills in the services of the desktop side (objects, the system ...) and the hook that
+    // binds its handlers, as the interpreter loads them (Kvs::Load) at the start or when
+    // the session is opened late; the boxes are left to the caller, who may keep them in
+    // the terminal.
     virtual void Provide(Services& services) = 0;
     // Whether any window of the program can still deliver events.
     virtual bool AnyWindowOpen() = 0;

@@ -247,16 +247,17 @@ int main(int argc, char** argv) {
     if (!session) app = std::make_unique<QCoreApplication>(argc, argv);
     if (!session || !session->ScreenVisible()) console = true;
 
+    kvs::Services services;
     kvs::TerminalSystem terminalSystem(module);
-    kvs::Services services{.System = &terminalSystem};
+    terminalSystem.StandIn(services);
     // Windows and controls need a display; without one, scripts that make them are told so.
-    std::unique_ptr<kvs::LazyObjects> lazyObjects;
-    if (session)
+    std::unique_ptr<kvs::LateDesktop> lateDesktop;
+    if (session) {
         session->Provide(services);
-    else if (display)
-        services.Objects =
-            (lazyObjects = std::make_unique<kvs::LazyObjects>(module, argc, argv, app, session))
-                .get();
+    } else if (display) {
+        lateDesktop = std::make_unique<kvs::LateDesktop>(module, argc, argv, app, session);
+        lateDesktop->StandIn(services);
+    }
     std::unique_ptr<kvs::ConsoleDesktop> consoleDesktop;
     if (console) {
         consoleDesktop = std::make_unique<kvs::ConsoleDesktop>();
@@ -276,7 +277,7 @@ int main(int argc, char** argv) {
         }
     } detach{session};
     if (session) session->SetInterpreter(&interpreter);
-    if (lazyObjects) lazyObjects->SetInterpreter(&interpreter);
+    if (lateDesktop) lateDesktop->SetInterpreter(&interpreter);
     interpreter.CommandLineValue = scriptArguments;
     if (standalone && !runSwitch) {
         interpreter.RunMode = kvs::kRunModeExecutable;

@@ -41,9 +41,11 @@
 //   with the variable until the variable is emptied (a rebuild for a much smaller text gives
 //   it back).
 // - LineRecord::Handler, DispatchDone, LoopRole, AppendForm, AppendText, Lean, LeanValue,
-//   Names: the line; the line's life (a verb table never loses an entry; FreeShape names
-//   the one procedure table shape in which the declared names were free, and NameShapes
-//   the shapes they made of it: shape ids are never reused, so they stay right); the line.
+//   Names: the line; the line's life (a verb table never loses an entry, and a line whose
+//   verb falls to a row without a handler is dispatched again, since a module loaded later
+//   may bind the row; FreeShape names the one procedure table shape in which the
+//   declared names were free, and NameShapes the shapes they made of it: shape ids are
+//   never reused, so they stay right); the line.
 // - LineRecord::LastSplit*: the work text it split (held) and the particle list; valid
 //   while the line still has that buffer and is split for the same particles; the line.
 // - TermForm::procedure and bound (a call's procedure and its arguments cut for it): the

@@ -18,6 +18,10 @@ namespace kvs {
 // declared routine of a verb made by a declaration, the plugin behind a plugin's verb.
 // Handlers that need it cast it back to the type they stored.
 using EntryData = std::shared_ptr<void>;
+// Data an entry carries without owning it: a module's own, which outlives the rows it binds.
+inline EntryData BorrowedData(void* data) {
+    return EntryData(EntryData(), data);
+}
 
 // One entry of a name table. Handler is the table's handler type.
 template <typename Handler> struct xxCmdData {

@@ -340,6 +340,8 @@ void Kvs::DispatchFirst(LineRecord& line) {
             const QString verb = line.Verb;
             SplitByParticles(line, entry->Joshi);
             if (exact) line.Verb = verb;
+            // A row without a handler yet: a module loaded later may bind it.
+            if (!entry->FuncPnt) line.DispatchDone = false;
         }
     }
     if (line.Handler) {

@@ -633,7 +633,12 @@ public:
 
     // ---- Services
     DesktopService& Desktop() { return *services_.Desktop; }
-    ObjectHost& Objects() { return *services_.Objects; }
+    ScriptObjects& Objects() { return *services_.Objects; }
+    WindowHost& Windows() { return *services_.Windows; }
+    ScreenFacts& Screen() { return *services_.Screen; }
+    Keyboard& Keys() { return *services_.Keys; }
+    EventFacts& Events() { return *services_.Events; }
+    TrayIcon& Tray() { return *services_.Tray; }
     SystemService& System() { return *services_.System; }
     Canvas& Drawing() { return *services_.Drawing; }
     CommonDialogs& Dialogs() { return *services_.Dialogs; }
@@ -642,6 +647,13 @@ public:
     Clipboard& Clip() { return *services_.Clip; }
     MessageChannels& Messages() { return *services_.Messages; }
     PluginHost& Plugins() { return *services_.Plugins; }
+    // A module loaded (at the start, or in the middle of a run: the desktop module with a
+    // console run's first window, a plugin): the services it sets take the place of these,
+    // and its hook binds its handlers to the rows of the tables.
+    void Load(const Services& module) {
+        services_.Take(module);
+        if (module.BindHandlers.Bind) module.BindHandlers.Bind(*this, module.BindHandlers.Data);
+    }
 
     // Stops the run after this many executed lines and loop passes (0: no limit). For fuzzing.
     void SetStepLimit(quint64 steps) { stepLimit_ = steps; }

@@ -55,9 +55,46 @@ void DesktopService::Sleep(int milliseconds) {
     if (milliseconds > 0) QThread::msleep(ulong(milliseconds));
 }
 
+Services Services::WithObjectFamilies() const {
+    Services s = *this;
+    if (auto* host = dynamic_cast<ObjectHost*>(Objects)) {
+        const auto fill = [host](auto*& member) {
+            if (!member) member = host;
+        };
+        fill(s.Windows);
+        fill(s.Screen);
+        fill(s.Keys);
+        fill(s.Events);
+        fill(s.Tray);
+    }
+    return s;
+}
+
+void Services::Take(const Services& module) {
+    const Services given = module.WithObjectFamilies();
+    const auto take = [](auto*& member, auto* provided) {
+        if (provided) member = provided;
+    };
+    take(Desktop, given.Desktop);
+    take(Objects, given.Objects);
+    take(Windows, given.Windows);
+    take(Screen, given.Screen);
+    take(Keys, given.Keys);
+    take(Events, given.Events);
+    take(Tray, given.Tray);
+    take(System, given.System);
+    take(Drawing, given.Drawing);
+    take(Dialogs, given.Dialogs);
+    take(Printer, given.Printer);
+    take(Media, given.Media);
+    take(Clip, given.Clip);
+    take(Messages, given.Messages);
+    take(Plugins, given.Plugins);
+}
+
 struct NullServices::Impl {
     NullDesktop desktop;
-    ObjectHost objects;
+    ObjectHost objects; // every object family
     SystemService system;
     Canvas drawing;
     CommonDialogs dialogs;
@@ -66,26 +103,26 @@ struct NullServices::Impl {
     Clipboard clip;
     MessageChannels messages;
     PluginHost plugins;
+    const Services all{.Desktop = &desktop,
+                       .Objects = &objects,
+                       .System = &system,
+                       .Drawing = &drawing,
+                       .Dialogs = &dialogs,
+                       .Printer = &printer,
+                       .Media = &media,
+                       .Clip = &clip,
+                       .Messages = &messages,
+                       .Plugins = &plugins};
 };
 
 NullServices::NullServices() : impl_(std::make_unique<Impl>()) {}
 NullServices::~NullServices() = default;
 
 Services NullServices::Complete(const Services& given) {
-    Services s = given;
-    const auto fill = [](auto*& member, auto& standIn) {
-        if (!member) member = &standIn;
-    };
-    fill(s.Desktop, impl_->desktop);
-    fill(s.Objects, impl_->objects);
-    fill(s.System, impl_->system);
-    fill(s.Drawing, impl_->drawing);
-    fill(s.Dialogs, impl_->dialogs);
-    fill(s.Printer, impl_->printer);
-    fill(s.Media, impl_->media);
-    fill(s.Clip, impl_->clip);
-    fill(s.Messages, impl_->messages);
-    fill(s.Plugins, impl_->plugins);
+    // The stand-ins (the objects' for every object family), with the given services in
+    // their places.
+    Services s = impl_->all.WithObjectFamilies();
+    s.Take(given);
     return s;
 }
 

@@ -24,7 +24,7 @@ void RecordDrawing(LineRecord& line, RunContext& ctx) {
     g_calls.append(line.Handler->Name + u'|' + args.join(u'|') + u'|' + *label);
 }
 
-void BindDrawing(Kvs& kvs) {
+void BindDrawing(Kvs& kvs, void*) {
     kvs.Commands.Bind(u"円"_s, RecordDrawing, std::make_shared<QString>(u"canvas"_s));
     kvs.Commands.Bind(u"塗れ"_s, RecordDrawing, std::make_shared<QString>(u"fill"_s));
 }
@@ -32,13 +32,16 @@ void BindDrawing(Kvs& kvs) {
 TEST(Seams, BoundHandlersTakeTheRowsOfTheCoreTables) {
     g_calls.clear();
     RecordingDesktop desktop;
-    Interpreter kvs{Services{.Desktop = &desktop, .BindHandlers = BindDrawing}};
-    // The row keeps its particles; every form of a row gets the handler ("塗れ,塗").
-    kvs.Run(u"（10,20）から（30,40）で円\n赤で塗\n赤でえん"_s, 0, QString(), false);
-    ASSERT_EQ(g_calls.size(), 2);
+    Interpreter kvs{Services{.Desktop = &desktop, .BindHandlers = {BindDrawing}}};
+    // The row keeps its particles; every form of a row gets the handler ("塗れ,塗"), its
+    // kana forms too ("円,えん").
+    kvs.Run(u"（10,20）から（30,40）で円\n赤で塗\n（1,2）から（3,4）でえん\n赤で点"_s, 0, QString(),
+            false);
+    ASSERT_EQ(g_calls.size(), 3);
     EXPECT_EQ(g_calls[0], u"円|（30,40）|（10,20）||canvas"_s);
     EXPECT_TRUE(g_calls[1].startsWith(u"塗|"_s)) << g_calls[1].toStdString();
     EXPECT_TRUE(g_calls[1].endsWith(u"|fill"_s));
+    EXPECT_EQ(g_calls[2], u"えん|（3,4）|（1,2）||canvas"_s);
     // A row nobody bound stays an unknown verb.
     ASSERT_EQ(desktop.boxes.size(), 1);
     EXPECT_TRUE(desktop.boxes[0].contains(u"知らない命令"_s)) << desktop.boxes[0].toStdString();
